@@ -1,0 +1,35 @@
+#ifndef QUELT_HASH_H
+#define QUELT_HASH_H
+/* The hashing library: the 32-byte hash value (SHA-256) of one regular file. */
+#include <stdint.h>
+
+#if defined(HASH_BUILDING_LIBRARY)
+#define HASH_API __attribute__((visibility("default")))
+#else
+#define HASH_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes of HashFile: 0 is success, every other value a failure. */
+enum {
+    HASH_OK = 0,
+    HASH_ERR_ARGUMENT = 1,    /* a null path or a null output buffer */
+    HASH_ERR_OPEN = 2,        /* the file cannot be opened or examined */
+    HASH_ERR_NOT_REGULAR = 3, /* a directory, FIFO, socket or device */
+    HASH_ERR_READ = 4,        /* reading the file failed part way */
+    HASH_ERR_DIGEST = 5       /* the digest engine failed (out of memory and the like) */
+};
+
+/* Hashes the regular file named by path (UTF-8, passed to the system as given) and
+   writes the 32-byte digest to hash. On a non-zero result hash is left untouched.
+   Never blocks waiting for a writer: anything but a regular file is refused at once. */
+HASH_API int16_t HashFile(const char* path, uint8_t* hash);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
