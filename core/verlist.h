@@ -1,0 +1,113 @@
+#pragma once
+// The verification list: the program's document. One TVerItem per controlled file, owned
+// by the TVerItemList that holds them in the order they were added.
+#include "core/hashvalue.h"
+#include "util/datetime.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TTagReader;
+class TTagWriter;
+
+// The version text this program writes into every list it creates or recalculates.
+inline constexpr const char* kListVersion = "2.0.5";
+
+// One file under control. Texts are CP1251.
+class TVerItem {
+  public:
+    std::string FileName; // absolute path, or a relative name beginning with "."
+    bool Calculated = false;
+    THashValue Hash{}; // meaningful while Calculated is true
+    bool Checked = false;
+    bool CheckPassed = true;
+    std::string CalcMessage;  // why the last calculation failed; empty otherwise
+    std::string CheckMessage; // why the last check failed; empty otherwise
+
+    // The path on disk: a name beginning with "." is relative and is joined to baseDir
+    // without its first character and without any separator being added; any other name
+    // is the path itself; an empty name has no path (empty result).
+    std::string ResolvePath(std::string_view baseDir) const;
+
+    // True when the entry reads as failed in the list view and the report.
+    bool Failed() const { return (Checked && !CheckPassed) || !CalcMessage.empty(); }
+
+    // Integrity checks of one entry (implemented in integrity.cpp).
+    void Calc(const std::string& baseDir);
+    bool Check(const std::string& baseDir);
+
+    // One entry of the old tagged format: text, Boolean, 32 characters (vrffile.cpp).
+    void ReadFromReader(TTagReader& reader);
+    void WriteToWriter(TTagWriter& writer) const;
+};
+
+// The document: the ordered entries plus the list's header fields.
+// Entry i's text is entry i's item's FileName, so the two can never disagree.
+class TVerItemList {
+  public:
+    std::string Description;
+    std::string Version = kListVersion;
+    TDateTime CreationDate = 0;
+    THashValue ListHash{};
+    std::string BaseDir;
+    bool ListHashCalculated = false;
+    bool NewFormat = true;
+    // The scratch file through which the list's own hash is computed: empty until
+    // MakeTempFile creates one, a fresh unique file in the temporary directory.
+    std::string TempFileName;
+    int32_t CheckedCount = 0;
+    int32_t ErrorCount = 0;
+
+    // programDir ends in "/"; BaseDir becomes it without that trailing "/".
+    explicit TVerItemList(const std::string& programDir);
+    ~TVerItemList();
+    TVerItemList(const TVerItemList&) = delete;
+    TVerItemList& operator=(const TVerItemList&) = delete;
+
+    // Frees every entry; the header fields and counters keep their values.
+    void Clear();
+    // Appends the item (which must not be null) and returns its index.
+    int AddItem(std::unique_ptr<TVerItem> item);
+    // Removes entry `index`; an index outside the entries does nothing.
+    void DeleteItem(int index);
+    // Removes all the given entries in one pass (indices in any order; duplicates and
+    // indices outside the entries are ignored). Returns the number of entries removed.
+    int DeleteItems(std::span<const int> indices);
+
+    int Count() const { return static_cast<int>(Entries.size()); }
+    // Entry i's text (its item's FileName) and item; i must be a valid index.
+    const std::string& Strings(int i) const { return Items(i).FileName; }
+    TVerItem& Items(int i) { return *Entries.at(static_cast<size_t>(i)); }
+    const TVerItem& Items(int i) const { return *Entries.at(static_cast<size_t>(i)); }
+    // Index of the first entry whose name equals `name` exactly (file names distinguish
+    // case here), or -1.
+    int IndexOf(std::string_view name) const;
+    // True when some entry's name is relative (begins with ".").
+    bool ExistsRelative() const;
+
+    // Creates a fresh unique scratch file in $TMPDIR (else /tmp), removing any previous
+    // one, stores its CP1251 name in TempFileName and returns it. Throws EFileError when
+    // no scratch file can be created.
+    const std::string& MakeTempFile();
+    // Deletes the scratch file, if any, and empties TempFileName.
+    void RemoveTempFile();
+
+    // The verification file (vrffile.cpp). File names are CP1251.
+    bool Read(const std::string& fileName);
+    bool Write(const std::string& fileName);
+    bool WriteNewFormat(const std::string& fileName);
+    bool AppendListHash(const std::string& fileName);
+    bool WriteOldFormat(const std::string& fileName);
+
+    // Integrity checks of the whole list (implemented in integrity.cpp).
+    bool GetHash(THashValue& hash);
+    void CalcAll();
+    bool CheckAll();
+
+  private:
+    std::vector<std::unique_ptr<TVerItem>> Entries;
+};
