@@ -1,0 +1,25 @@
+#pragma once
+// A fresh directory under the system's temporary directory, removed with its contents.
+#include <string>
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Full path of a name relative to the directory.
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+  private:
+    std::string path_;
+};
+
+// Small file-system helpers for building test trees; each fails the test on error.
+void MakeFile(const std::string& path, const std::string& contents = "x");
+void MakeDir(const std::string& path);
+void MakeSymlink(const std::string& target, const std::string& path);
+void MakeFifo(const std::string& path);
+std::string ReadAll(const std::string& path);

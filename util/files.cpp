@@ -1,0 +1,52 @@
+#include "util/files.h"
+
+#include "util/cp1251.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes all of `data`, resuming after short writes and interruptions.
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+bool AppendLine(const std::string& fileName, const std::string& line) {
+    const std::string path = Cp1251ToUtf8(fileName);
+    // Non-blocking open: a FIFO without a reader fails at once instead of hanging.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    // One write of the whole line keeps the line in one piece in the file.
+    const bool written = WriteAll(fd, line + "\r\n");
+    // A failed close can mean the data never reached the file (say, on a full network disk).
+    const bool closed = ::close(fd) == 0;
+    return written && closed;
+}
+
+bool FileExists(const std::string& fileName) {
+    struct stat st {};
+    return ::stat(Cp1251ToUtf8(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& dirName) {
+    struct stat st {};
+    return ::stat(Cp1251ToUtf8(dirName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

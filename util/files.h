@@ -1,0 +1,18 @@
+#pragma once
+// Small file operations shared by the core and the window.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A file that cannot be opened, created or written where the program passes the failure on.
+class EFileError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Appends the line and CR LF to the file (CP1251 path), creating it if needed.
+bool AppendLine(const std::string& fileName, const std::string& line);
+
+// File-system queries on CP1251 names.
+bool FileExists(const std::string& fileName);      // any non-directory entry
+bool DirectoryExists(const std::string& dirName);  // a directory (links followed)

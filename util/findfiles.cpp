@@ -1,0 +1,275 @@
+#include "util/findfiles.h"
+
+#include "util/cp1251.h"
+#include "util/hooks.h"
+#include "util/text.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Kind {
+    Directory, // a real directory, never a link to one
+    File,      // a regular file or a link to one
+    Other,     // links to directories, dangling or looping links, FIFOs, sockets, devices
+};
+
+struct Entry {
+    std::string name;   // CP1251, or the file system's bytes when not representable
+    bool representable; // false: CP1251 cannot hold the name
+    Kind kind;
+};
+
+bool IsHidden(const Entry& entry) {
+    return entry.name.front() == '.';
+}
+
+Kind KindOfMode(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return Kind::Directory;
+    }
+    return S_ISREG(mode) ? Kind::File : Kind::Other;
+}
+
+// Kind of one directory entry; a link counts as a file only when it leads to a regular file.
+Kind KindOf(int dirFd, const dirent& ent) {
+    struct stat st {};
+    switch (ent.d_type) {
+    case DT_DIR:
+        return Kind::Directory;
+    case DT_REG:
+        return Kind::File;
+    case DT_LNK:
+        break;
+    case DT_UNKNOWN: // some file systems do not report the type
+        if (::fstatat(dirFd, ent.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return Kind::Other;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            return KindOfMode(st.st_mode);
+        }
+        break;
+    default:
+        return Kind::Other;
+    }
+    if (::fstatat(dirFd, ent.d_name, &st, 0) != 0) {
+        return Kind::Other;
+    }
+    return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// Opens a directory; below the starting directory a link is refused, so a directory
+// swapped for a link after it was listed is still never followed.
+DirHandle OpenDirectory(const std::string& utf8Path, bool followLink) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = ::open(utf8Path.c_str(), flags);
+    if (fd < 0) {
+        return nullptr;
+    }
+    DirHandle dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+    }
+    return dir;
+}
+
+// The directory's entries without "." and "..", sorted by name in byte order. The listing
+// is read once and then serves the subdirectory pass and every mask.
+std::vector<Entry> ReadDirectory(const std::string& utf8Path, bool followLink) {
+    std::vector<Entry> entries;
+    const DirHandle dir = OpenDirectory(utf8Path, followLink);
+    if (!dir) {
+        return entries;
+    }
+    const int fd = ::dirfd(dir.get());
+    while (const dirent* ent = ::readdir(dir.get())) {
+        const std::string_view name = ent->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        std::optional<std::string> cpName = Utf8ToCp1251(name);
+        const bool representable = cpName.has_value();
+        entries.push_back({representable ? std::move(*cpName) : std::string(name), representable,
+                           KindOf(fd, *ent)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
+}
+
+// No doubled separator when the directory already ends in one (the root "/").
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    if (!directory.empty() && directory.back() == '/') {
+        return directory + name;
+    }
+    return directory + "/" + name;
+}
+
+char32_t Unit(char c) {
+    return static_cast<unsigned char>(c);
+}
+char32_t Unit(char32_t c) {
+    return c;
+}
+char32_t FoldAscii(char32_t c) {
+    return (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c;
+}
+
+// "*" any run, "?" one character, letters compared ignoring ASCII case. Works on CP1251
+// bytes and, for names CP1251 cannot hold, on Unicode characters.
+template <typename Char>
+bool WildcardMatch(std::basic_string_view<Char> name, std::basic_string_view<Char> mask) {
+    constexpr size_t none = std::basic_string_view<Char>::npos;
+    size_t n = 0;
+    size_t m = 0;
+    size_t starMask = none; // the last "*" seen, to retry with it taking one more character
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && Unit(mask[m]) == U'*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && (Unit(mask[m]) == U'?' ||
+                                       FoldAscii(Unit(mask[m])) == FoldAscii(Unit(name[n])))) {
+            ++m;
+            ++n;
+        } else if (starMask != none) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && Unit(mask[m]) == U'*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+// "*.*" is the all-files mask: it also matches a name without a dot.
+bool IsAllFilesMask(std::string_view mask) {
+    return mask == "*.*";
+}
+
+bool EntryMatches(const Entry& entry, std::string_view mask) {
+    if (entry.representable) {
+        return MatchesMask(entry.name, mask);
+    }
+    if (IsAllFilesMask(mask)) {
+        return true;
+    }
+    std::u32string unicodeMask;
+    for (char c : mask) {
+        unicodeMask += Cp1251ToUnicode(static_cast<unsigned char>(c));
+    }
+    return WildcardMatch<char32_t>(Utf8ToUnicodeLossy(entry.name), unicodeMask);
+}
+
+// One search over a tree; the members are the arguments every directory shares.
+class Search {
+  public:
+    Search(std::vector<std::string>& list, const std::string& masks, bool recurse, bool& stop,
+           std::vector<std::string>* unrepresentable)
+        : list_(list), masks_(masks), recurse_(recurse), stop_(stop),
+          unrepresentable_(unrepresentable) {}
+
+    void Run(const std::string& directory, bool isStart) {
+        const std::string dir = ExcludeTrailingSlash(directory);
+        const std::string utf8Dir = Cp1251ToUtf8(dir);
+        std::vector<Entry> entries = ReadDirectory(utf8Dir, isStart);
+        SearchSubdirectories(dir, utf8Dir, entries);
+        CollectFiles(dir, utf8Dir, entries);
+    }
+
+  private:
+    // Subdirectories first, depth first; hidden ones and links are not entered.
+    void SearchSubdirectories(const std::string& dir, const std::string& utf8Dir,
+                              const std::vector<Entry>& entries) {
+        for (const Entry& entry : entries) {
+            if (stop_) {
+                return;
+            }
+            if (IsHidden(entry)) {
+                continue;
+            }
+            ProcessPendingEvents();
+            if (!recurse_ || entry.kind != Kind::Directory) {
+                continue;
+            }
+            if (entry.representable) {
+                Run(JoinPath(dir, entry.name), false);
+            } else {
+                Report(utf8Dir, entry.name);
+            }
+        }
+    }
+
+    // Then the directory's own files, mask by mask; a file matching two masks is added
+    // twice. An empty mask ends the mask list.
+    void CollectFiles(const std::string& dir, const std::string& utf8Dir,
+                      const std::vector<Entry>& entries) {
+        std::vector<bool> reported(entries.size(), false);
+        std::string masks = masks_;
+        while (!stop_) {
+            const std::string mask = TrimSpaces(TextBefore(masks, ";"));
+            if (mask.empty()) {
+                return;
+            }
+            masks = TextAfter(masks, ";");
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (stop_) {
+                    return;
+                }
+                const Entry& entry = entries[i];
+                if (!EntryMatches(entry, mask)) {
+                    continue;
+                }
+                ProcessPendingEvents();
+                if (entry.kind != Kind::File) {
+                    continue;
+                }
+                if (entry.representable) {
+                    list_.push_back(JoinPath(dir, entry.name));
+                } else if (!reported[i]) {
+                    reported[i] = true;
+                    Report(utf8Dir, entry.name);
+                }
+            }
+        }
+    }
+
+    void Report(const std::string& utf8Dir, const std::string& rawName) {
+        if (unrepresentable_ != nullptr) {
+            unrepresentable_->push_back(JoinPath(utf8Dir, rawName));
+        }
+    }
+
+    std::vector<std::string>& list_;
+    const std::string masks_; // a copy: events run during the search must not change it
+    bool recurse_;
+    bool& stop_;
+    std::vector<std::string>* unrepresentable_;
+};
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    return IsAllFilesMask(mask) || WildcardMatch<char>(name, mask);
+}
+
+void FindFiles(std::vector<std::string>& list, const std::string& directory,
+               const std::string& masks, bool recurse, bool& stop,
+               std::vector<std::string>* unrepresentable) {
+    stop = false;
+    Search(list, masks, recurse, stop, unrepresentable).Run(directory, true);
+}
