@@ -14,5 +14,5 @@ class EFileError : public std::runtime_error {
 bool AppendLine(const std::string& fileName, const std::string& line);
 
 // File-system queries on CP1251 names.
-bool FileExists(const std::string& fileName);      // any non-directory entry
-bool DirectoryExists(const std::string& dirName);  // a directory (links followed)
+bool FileExists(const std::string& fileName);     // any non-directory entry
+bool DirectoryExists(const std::string& dirName); // a directory (links followed)

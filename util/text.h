@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-std::string ReplaceStr(std::string_view text, std::string_view search, std::string_view replacement);
+std::string ReplaceStr(std::string_view text, std::string_view search,
+                       std::string_view replacement);
 std::string IIF(std::string_view whenTrue, std::string_view whenFalse, bool condition);
 std::string TextBefore(std::string_view text, std::string_view separator);
 std::string TextAfter(std::string_view text, std::string_view separator);

@@ -1,0 +1,200 @@
+#include "app/cmdline.h"
+
+#include "util/ansi.h"
+#include "util/cp1251.h"
+#include "util/files.h"
+#include "util/text.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+std::string paramError(size_t position, const std::string& detail) {
+    return Ansi("Ошибка параметра ") + std::to_string(position) + ": " + detail;
+}
+
+// A value of /t: a signed 32-bit decimal number, optionally with a sign.
+std::optional<int32_t> parseSeconds(const std::string& value) {
+    if (value.empty())
+        return std::nullopt;
+    const char* first = value.data();
+    const char* last = value.data() + value.size();
+    if (*first == '+')
+        ++first;
+    int32_t number = 0;
+    const auto [end, ec] = std::from_chars(first, last, number);
+    if (ec != std::errc() || end != last || first == last)
+        return std::nullopt;
+    return number;
+}
+
+// Applies one argument (already converted to CP1251); an error when it fails.
+std::optional<TStartupError> applyArgument(TRunOptions& options, const std::string& arg,
+                                           size_t position) {
+    if (arg.empty() || arg[0] != '/')
+        return TStartupError{paramError(position, arg), 3};
+    if (arg.size() == 1)
+        return TStartupError{paramError(position, Ansi("значение не задано")), 3};
+
+    // The switch letter is read ignoring case; its value keeps its case (Linux paths).
+    const char letter = static_cast<char>(AnsiLowerCase(arg.substr(1, 1))[0]);
+    const std::string value = arg.substr(2);
+    switch (letter) {
+    case 'c':
+        options.CloseAfterRun = true;
+        return std::nullopt;
+    case 'e':
+        options.ShowOnErrors = true;
+        return std::nullopt;
+    case 'q':
+        options.ClearLog = true;
+        return std::nullopt;
+    case 'v':
+        options.HiddenCheck = true;
+        return std::nullopt;
+    case 'l':
+        options.LogEnabled = true;
+        options.LogFileName = value;
+        return std::nullopt;
+    case 'd':
+        if (value.empty() || !DirectoryExists(value))
+            return TStartupError{Ansi("Ошибка. Каталог ") + value + Ansi(" не найден"), 6};
+        options.BaseDirOption = value;
+        return std::nullopt;
+    case 'f':
+    case 'i':
+        if (value.empty() || !FileExists(value))
+            return TStartupError{Ansi("Ошибка. Файл ") + value + Ansi(" не найден"), 5};
+        (letter == 'f' ? options.CheckFileOption : options.ImportFileOption) = value;
+        return std::nullopt;
+    case 't': {
+        const auto seconds = parseSeconds(value);
+        if (!seconds)
+            return TStartupError{paramError(position, arg), 3};
+        // The time-out becomes a 32-bit millisecond count, so its thousandfold must fit.
+        if (*seconds <= 0 || *seconds > INT32_MAX / 1000)
+            return TStartupError{paramError(position, Ansi("значение должно быть больше 0")), 3};
+        options.TimeoutSeconds = *seconds;
+        return std::nullopt;
+    }
+    default:
+        return TStartupError{paramError(position, Ansi("недопустимый параметр: ") + arg), 3};
+    }
+}
+
+// Replaces what CP1251 cannot hold by "?" so that an argument can still be quoted.
+std::string quotable(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t len = 1;
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead >= 0xF0)
+            len = 4;
+        else if (lead >= 0xE0)
+            len = 3;
+        else if (lead >= 0xC0)
+            len = 2;
+        const auto piece = Utf8ToCp1251(utf8.substr(i, len));
+        out += piece ? *piece : "?";
+        i += piece ? len : 1;
+    }
+    return out;
+}
+
+} // namespace
+
+TRunOptions DefaultRunOptions(const std::string& programDir) {
+    TRunOptions options;
+    options.ProgramDir = programDir;
+    options.BaseDirOption = ExcludeTrailingSlash(programDir);
+    return options;
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programDir) {
+    TCommandLine result;
+    result.Options = DefaultRunOptions(programDir);
+    for (const auto& arg : args) {
+        if (arg == "--help") {
+            result.Info = TInfoRequest::Help;
+            return result;
+        }
+        if (arg == "--version") {
+            result.Info = TInfoRequest::Version;
+            return result;
+        }
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        const size_t position = i + 1;
+        const auto converted = Utf8ToCp1251(args[i]);
+        if (!converted) {
+            // Never store a name mangled: such an argument is refused and quoted as best we can.
+            result.Error = TStartupError{
+                paramError(position,
+                           quotable(args[i]) + Ansi(" (символы вне кодовой страницы 1251)")),
+                3};
+            return result;
+        }
+        if (auto error = applyArgument(result.Options, *converted, position)) {
+            result.Error = std::move(error);
+            return result;
+        }
+    }
+    if (result.Options.HiddenCheck && result.Options.CheckFileOption.empty()) {
+        result.Error = TStartupError{Ansi("Ошибка. Не задан файл для проверки"), 3};
+        return result;
+    }
+    return result;
+}
+
+std::string ExecutableDir() {
+    std::string buffer(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    std::string path = n > 0 ? buffer.substr(0, static_cast<size_t>(n)) : std::string("./quelt");
+    const auto slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    if (auto converted = Utf8ToCp1251(dir))
+        return *converted;
+    // A program directory CP1251 cannot name would corrupt every path built on it.
+    std::fprintf(stderr, "quelt: the program directory cannot be written in CP1251; "
+                         "using the temporary directory for its files\n");
+    return "/tmp/";
+}
+
+std::string UsageText() {
+    return R"(Usage: quelt [switch ...]
+
+File integrity control: builds verification lists (.vrf) of files with the
+SHA-256 hash of each, and checks them interactively or unattended.
+
+Each switch is a slash, a letter and a value written directly behind it.
+  /f<file>   open the verification file at start
+  /v         check the /f file at start without showing the window
+  /e         with /v: show the window only when the check finds errors
+  /i<file>   import a text list of files, calculate and save it as <file>.vrf
+  /d<dir>    base directory for relative names of the /f or /i list
+  /c         end the program after the unattended operation
+  /t<sec>    dialogs close by themselves after <sec> seconds; with /c the
+             program ends <sec> seconds after the run
+  /l[<file>] write every dialog to the log file (default: quelt.log beside
+             the program)
+  /q         with /l: empty the log file at start
+  --help     print this text
+  --version  print the version
+
+Exit codes:
+  0  normal end; the check passed; the import was calculated and saved
+  1  the unattended check found errors
+  2  import: the hash of at least one file was not calculated (not saved)
+  3  wrong argument, /v without /f, or the log file cannot be created
+  4  import: saving the list failed
+  5  the file named by /f or /i does not exist
+  6  the directory named by /d does not exist
+
+Examples:
+  quelt /i/srv/lists/daily.txt /c /l/var/log/quelt.log
+  quelt /f/srv/lists/daily.txt.vrf /v /c /l/var/log/quelt.log
+)";
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Reading the start-up switches into the run options.
+#include "util/runoptions.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TStartupError {
+    std::string Message; // CP1251, shown with ShowErr
+    int ExitCode = 3;
+};
+
+enum class TInfoRequest { None, Help, Version };
+
+struct TCommandLine {
+    TRunOptions Options;                // the options as far as they were read
+    std::optional<TStartupError> Error; // the first failing argument, or /v without /f
+    TInfoRequest Info = TInfoRequest::None;
+};
+
+// Initial options for a program living in programDir (ending in "/").
+TRunOptions DefaultRunOptions(const std::string& programDir);
+
+// Reads the UTF-8 arguments (program name excluded) first to last and stops at the first
+// one that fails. LogFileName stays empty when /l named no file: the start-up settles it.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programDir);
+
+// Directory of the running executable as a CP1251 text ending in "/".
+std::string ExecutableDir();
+
+// Usage text printed by --help (UTF-8).
+std::string UsageText();

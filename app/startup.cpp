@@ -1,0 +1,141 @@
+#include "app/startup.h"
+
+#include "app/cmdline.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/mainform.h"
+#include "util/ansi.h"
+#include "util/cp1251.h"
+#include "util/files.h"
+#include "util/hooks.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+bool envSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Creates the file empty when it does not exist; closes it at once.
+bool createIfMissing(const std::string& fileName) {
+    const std::string path = Cp1251ToUtf8(fileName);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    return ::close(fd) == 0;
+}
+
+bool recreateEmpty(const std::string& fileName) {
+    ::unlink(Cp1251ToUtf8(fileName).c_str()); // a failed delete shows in the creation
+    const int fd =
+        ::open(Cp1251ToUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    return ::close(fd) == 0;
+}
+
+// Shows a start-up error. When the log named earlier on the line cannot be written, the
+// error is still shown (without the log) and the log failure is told on standard error.
+void showStartupError(const std::string& message) {
+    try {
+        ShowErr(message);
+    } catch (const EFileError& failure) {
+        std::fprintf(stderr, "quelt: %s\n", failure.what());
+        RunOptions().LogEnabled = false;
+        ShowErr(message);
+    }
+}
+
+// Without a display, standard error carries the program's dialogs; Qt's own chatter
+// (such as a missing runtime directory) would only confuse a scheduled job's mail.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "quelt: %s\n", message.toLocal8Bit().constData());
+}
+
+void printUtf8(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool DecideHeadless() {
+    return !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM");
+}
+
+bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
+    if (!options.LogEnabled)
+        return true;
+    if (options.LogFileName.empty()) {
+        // The default log is created by its first entry.
+        options.LogFileName = options.ProgramDir + "quelt.log";
+    } else if (!FileExists(options.LogFileName) && !createIfMissing(options.LogFileName)) {
+        failedFile = options.LogFileName;
+        return false;
+    }
+    if (options.ClearLog && FileExists(options.LogFileName) &&
+        !recreateEmpty(options.LogFileName)) {
+        failedFile = options.LogFileName;
+        return false;
+    }
+    return true;
+}
+
+int RunQuelt(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string programDir = ExecutableDir();
+    TCommandLine commandLine = ParseCommandLine(args, programDir);
+    if (commandLine.Info == TInfoRequest::Help) {
+        printUtf8(UsageText());
+        return 0;
+    }
+    if (commandLine.Info == TInfoRequest::Version) {
+        printUtf8("2.0.5\n");
+        return 0;
+    }
+
+    const bool headless = DecideHeadless();
+    if (headless) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler(&quietQtMessages);
+    }
+    QApplication application(argc, argv);
+    SetHeadless(headless);
+    InstallMessageHooks();
+    SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+
+    RunOptions() = commandLine.Options;
+    ExitCode() = 3;
+    if (commandLine.Error) {
+        // An earlier /l without a name logs the error to the default file.
+        if (RunOptions().LogEnabled && RunOptions().LogFileName.empty())
+            RunOptions().LogFileName = programDir + "quelt.log";
+        ExitCode() = commandLine.Error->ExitCode;
+        showStartupError(commandLine.Error->Message);
+        return ExitCode();
+    }
+
+    std::string failedLog;
+    if (!PrepareLogFile(RunOptions(), failedLog)) {
+        RunOptions().LogEnabled = false;
+        ShowPlatformWarning(Ansi("Ошибка открытия(создания) файла журнала: ") + failedLog);
+        return ExitCode();
+    }
+
+    ExitCode() = 0;
+    auto mainForm = std::make_unique<TMainForm>();
+    if (headless)
+        return ExitCode(); // nobody to wait for: the start-up actions are done
+    if (mainForm->ShowOnStart)
+        mainForm->show();
+    application.exec();
+    return ExitCode();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The program's start-up: switches, log file, main window, event loop, exit code.
+#include "util/runoptions.h"
+
+#include <string>
+
+// True when no display is available and no platform was asked for; the program then
+// runs on Qt's offscreen platform and never waits for an operator.
+bool DecideHeadless();
+
+// Settles the log file name and creates or empties the log file. On failure returns false
+// with the failing file's name in `failedFile`.
+bool PrepareLogFile(TRunOptions& options, std::string& failedFile);
+
+int RunQuelt(int argc, char** argv);

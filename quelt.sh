@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for quelt, builds it and runs it or its tests.
+#   ./quelt.sh run [switch ...]   install what is missing, build (Release), start quelt
+#   ./quelt.sh test               install what is missing, build (Release), run all tests
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
+          libgl-dev libssl-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
+          xvfb xauth poppler-utils clang)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build build
+}
+
+command=${1:-run}
+shift || true
+install_missing
+build
+case "$command" in
+run) exec build/bin/quelt "$@" ;;
+test) ctest --test-dir build --output-on-failure --no-tests=error ;;
+*) echo "usage: $0 run [switch ...] | test" >&2; exit 2 ;;
+esac

@@ -1,0 +1,77 @@
+#pragma once
+// The program's own message, error and question dialog, and the functions that show it.
+#include <QDialog>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QFrame;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+// Dialog results, as the buttons set them.
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+class TMsgForm : public QDialog {
+    Q_OBJECT
+  public:
+    enum TKind { Error = 0, Message = 1, Query = 2 };
+
+    explicit TMsgForm(QWidget* parent = nullptr);
+
+    void SetupMessage(const std::string& text);
+    void SetupError(const std::string& text);
+    void SetupQuery(const std::string& text);
+    // An error whose text is many lines in an enlarged, scrolling area.
+    void SetupErrorList(const std::vector<std::string>& lines);
+    void ArrangeButtons(std::initializer_list<QPushButton*> buttons);
+
+    QString CaptionText() const { return windowTitle(); }
+    TKind Kind = Message;
+
+    QLabel* MessImage = nullptr;
+    QLabel* ErrImage = nullptr;
+    QLabel* QueryImage = nullptr;
+    QFrame* MsgPanel = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* YesBtn = nullptr;
+    QPushButton* NoBtn = nullptr;
+    QTimer* Timer1 = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void FormCreate();
+    void showSign(QLabel* sign);
+    void setMemoText(const std::string& text);
+    void setButtonPicture(QPushButton* button, const char* resource);
+    void Timer1Timer();
+};
+
+// Decides the result of the next dialogs instead of an operator (tests). The hook sees the
+// prepared form; its result is taken as the dialog's. An empty hook restores real dialogs.
+using TMsgAnswerHook = std::function<int(TMsgForm&)>;
+void SetMsgAnswerHook(TMsgAnswerHook hook);
+
+// Without a display, dialogs are written to standard error and close at once.
+void SetHeadless(bool headless);
+bool IsHeadless();
+
+// Installs the message functions as the hooks the plain C++ layers call.
+void InstallMessageHooks();
+
+// The message functions themselves (texts are CP1251).
+void MsgShowMsg(const std::string& text);
+void MsgShowErr(const std::string& text);
+void MsgShowErrList(const std::vector<std::string>& lines);
+bool MsgAskQuery(const std::string& text);
+
+// The platform's standard warning box (not logged); on standard error when headless.
+void ShowPlatformWarning(const std::string& text);
