@@ -1,0 +1,35 @@
+#pragma once
+// Hash values of files: computing one through the hashing library, their text forms,
+// clearing and comparing. Paths and texts are CP1251.
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// The 32-byte hash value of one file; 32 zero bytes means "no value".
+using THashValue = std::array<uint8_t, 32>;
+
+// A text that should hold a number but does not.
+class EConvertError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Size in bytes of a regular file that is not hidden (its name does not begin with
+// "."); -1 for anything else, and for a path that does not exist.
+int64_t FileSizeOf(const std::string& path);
+
+// The hash value of one file into `hash`. An empty file has the fixed value of 32 bytes
+// 0xFF. On failure returns false and leaves `hash` as it was.
+bool CalcFileHash(const std::string& path, THashValue& hash);
+
+void ClearHash(THashValue& hash);
+bool SameHash(const THashValue& a, const THashValue& b);
+
+// The long text form: 32 groups "XX " with CR LF before the 17th group (98 characters).
+std::string HashToStr(const THashValue& hash);
+
+// Parses 32 hexadecimal words separated by blanks, CR and LF into `hash`, each keeping
+// its low 8 bits. Another number of words gives all zero bytes. A word that is not
+// hexadecimal throws EConvertError (and `hash` is then all zero).
+void StrToHash(const std::string& text, THashValue& hash);
