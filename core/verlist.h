@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class TFileInput;
 class TTagReader;
 class TTagWriter;
 
@@ -109,5 +110,8 @@ class TVerItemList {
     bool CheckAll();
 
   private:
+    void ReadNewFormat(TFileInput& input);
+    void ReadOldFormat(TFileInput& input);
+
     std::vector<std::unique_ptr<TVerItem>> Entries;
 };

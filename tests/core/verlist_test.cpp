@@ -1,0 +1,224 @@
+#include "core/verlist.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<TVerItem> Item(std::string name) {
+    auto item = std::make_unique<TVerItem>();
+    item->FileName = std::move(name);
+    return item;
+}
+
+// prefix + i (built by appending, which also avoids a false GCC 12 -Wrestrict alarm).
+std::string Numbered(const char* prefix, int i) {
+    std::string name(prefix);
+    name += std::to_string(i);
+    return name;
+}
+
+std::vector<std::string> Names(const TVerItemList& list) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list.Count(); ++i) {
+        names.push_back(list.Strings(i));
+    }
+    return names;
+}
+
+TEST(VerItem, StartsNeitherCalculatedNorFailed) {
+    const TVerItem item;
+    EXPECT_TRUE(item.FileName.empty());
+    EXPECT_FALSE(item.Calculated);
+    EXPECT_EQ(item.Hash, THashValue{});
+    EXPECT_FALSE(item.Checked);
+    EXPECT_TRUE(item.CheckPassed);
+    EXPECT_TRUE(item.CalcMessage.empty());
+    EXPECT_TRUE(item.CheckMessage.empty());
+    EXPECT_FALSE(item.Failed());
+}
+
+TEST(VerItem, ResolvePathJoinsRelativeNamesAsTheyAre) {
+    struct Case {
+        const char* baseDir;
+        const char* fileName;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/data", "./sub/a.exe", "/data/sub/a.exe"},
+        {"/data/", "./a.exe", "/data//a.exe"}, // a typed trailing "/" stays
+        {"/data", ".x.exe", "/datax.exe"},     // "." alone makes a name relative
+        {"", "./a.exe", "/a.exe"},
+        {"/data", "/abs/a.exe", "/abs/a.exe"},
+        {"/data", "", ""},
+    };
+    for (const Case& c : cases) {
+        TVerItem item;
+        item.FileName = c.fileName;
+        EXPECT_EQ(item.ResolvePath(c.baseDir), c.path) << c.baseDir << " + " << c.fileName;
+    }
+}
+
+TEST(VerItemList, CreateSetsInitialValues) {
+    const TVerItemList list("/opt/quelt/");
+    EXPECT_EQ(list.BaseDir, "/opt/quelt");
+    EXPECT_EQ(list.Version, "2.0.5");
+    EXPECT_TRUE(list.Description.empty());
+    EXPECT_EQ(list.CreationDate, 0.0);
+    EXPECT_EQ(list.ListHash, THashValue{});
+    EXPECT_FALSE(list.ListHashCalculated);
+    EXPECT_TRUE(list.NewFormat);
+    EXPECT_TRUE(list.TempFileName.empty());
+    EXPECT_EQ(list.CheckedCount, 0);
+    EXPECT_EQ(list.ErrorCount, 0);
+    EXPECT_EQ(list.Count(), 0);
+
+    // The root keeps its only "/", and a relative name then resolves under it.
+    const TVerItemList root("/");
+    EXPECT_EQ(root.BaseDir, "/");
+    EXPECT_EQ(Item("./a.exe")->ResolvePath(root.BaseDir), "//a.exe");
+}
+
+TEST(VerItemList, AddKeepsOrderAndDuplicatesAndLooksUpExactly) {
+    TVerItemList list("/p/");
+    EXPECT_EQ(list.AddItem(Item("/b")), 0);
+    EXPECT_EQ(list.AddItem(Item("/A")), 1);
+    EXPECT_EQ(list.AddItem(Item("/b")), 2);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"/b", "/A", "/b"}));
+    EXPECT_EQ(list.Items(1).FileName, "/A");
+
+    EXPECT_EQ(list.IndexOf("/b"), 0); // the first of two equal names
+    EXPECT_EQ(list.IndexOf("/A"), 1);
+    EXPECT_EQ(list.IndexOf("/a"), -1); // file names distinguish case
+    EXPECT_EQ(list.IndexOf("/c"), -1);
+
+    EXPECT_THROW(list.AddItem(nullptr), std::invalid_argument);
+    EXPECT_THROW(list.Items(3), std::out_of_range);
+}
+
+TEST(VerItemList, DeleteItemIgnoresIndicesOutside) {
+    TVerItemList list("/p/");
+    for (const char* name : {"/0", "/1", "/2"}) {
+        list.AddItem(Item(name));
+    }
+    list.DeleteItem(3);
+    list.DeleteItem(-1);
+    EXPECT_EQ(list.Count(), 3);
+    list.DeleteItem(1);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"/0", "/2"}));
+    list.DeleteItem(0);
+    list.DeleteItem(0);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(VerItemList, DeleteItemsRemovesAnyIndexSetInOnePass) {
+    TVerItemList list("/p/");
+    for (int i = 0; i < 8; ++i) {
+        list.AddItem(Item(Numbered("/", i)));
+    }
+    TVerItem* kept = &list.Items(7);
+    // Unsorted, with a duplicate and indices outside the list.
+    const std::vector<int> doomed = {6, 0, 3, 3, -1, 8, 100};
+    EXPECT_EQ(list.DeleteItems(doomed), 3);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"/1", "/2", "/4", "/5", "/7"}));
+    EXPECT_EQ(&list.Items(4), kept); // items move, they are not copied
+
+    EXPECT_EQ(list.DeleteItems({}), 0);
+    std::vector<int> all(5);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(list.DeleteItems(all), 5);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(VerItemList, ClearKeepsHeaderFields) {
+    TVerItemList list("/p/");
+    list.Description = "d";
+    list.Version = "1.0";
+    list.CreationDate = 38412.4375;
+    list.ListHash.fill(7);
+    list.ListHashCalculated = true;
+    list.NewFormat = false;
+    list.BaseDir = "/base";
+    list.CheckedCount = 2;
+    list.ErrorCount = 1;
+    list.AddItem(Item("./a"));
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Description, "d");
+    EXPECT_EQ(list.Version, "1.0");
+    EXPECT_EQ(list.CreationDate, 38412.4375);
+    EXPECT_EQ(list.ListHash[31], 7);
+    EXPECT_TRUE(list.ListHashCalculated);
+    EXPECT_FALSE(list.NewFormat);
+    EXPECT_EQ(list.BaseDir, "/base");
+    EXPECT_EQ(list.CheckedCount, 2);
+    EXPECT_EQ(list.ErrorCount, 1);
+}
+
+TEST(VerItemList, ExistsRelative) {
+    TVerItemList list("/p/");
+    EXPECT_FALSE(list.ExistsRelative());
+    list.AddItem(Item("")); // an empty name is not relative
+    list.AddItem(Item("/abs"));
+    EXPECT_FALSE(list.ExistsRelative());
+    list.AddItem(Item(".rel"));
+    EXPECT_TRUE(list.ExistsRelative());
+}
+
+TEST(VerItemList, ScratchFileIsFreshUniqueAndRemoved) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "quelt-scratch-test";
+    fs::create_directories(dir);
+    ::setenv("TMPDIR", dir.c_str(), 1);
+
+    std::string first;
+    {
+        TVerItemList list("/nonexistent/program/");
+        first = list.MakeTempFile();
+        EXPECT_EQ(fs::path(first).parent_path(), dir);
+        EXPECT_TRUE(fs::is_regular_file(first));
+
+        TVerItemList other("/nonexistent/program/");
+        EXPECT_NE(other.MakeTempFile(), first); // two lists never share a scratch file
+
+        // A new scratch file replaces the previous one.
+        const std::string second = list.MakeTempFile();
+        EXPECT_NE(second, first);
+        EXPECT_FALSE(fs::exists(first));
+        list.RemoveTempFile();
+        EXPECT_TRUE(list.TempFileName.empty());
+        EXPECT_FALSE(fs::exists(second));
+        first = list.MakeTempFile();
+    } // destroying the lists removes what is left
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    // A TMPDIR that is not a directory falls back to /tmp.
+    ::setenv("TMPDIR", (dir / "missing").c_str(), 1);
+    TVerItemList list("/p/");
+    EXPECT_EQ(fs::path(list.MakeTempFile()).parent_path(), "/tmp");
+    ::unsetenv("TMPDIR");
+    fs::remove_all(dir);
+}
+
+TEST(VerItemList, HandlesAMillionEntries) {
+    TVerItemList list("/p/");
+    constexpr int kCount = 1'000'000;
+    for (int i = 0; i < kCount; ++i) {
+        list.AddItem(Item(Numbered("./f", i)));
+    }
+    EXPECT_EQ(list.Count(), kCount);
+    EXPECT_EQ(list.IndexOf("./f999999"), kCount - 1);
+    std::vector<int> everyOther;
+    for (int i = 0; i < kCount; i += 2) {
+        everyOther.push_back(i);
+    }
+    EXPECT_EQ(list.DeleteItems(everyOther), kCount / 2);
+    EXPECT_EQ(list.Strings(0), "./f1");
+    EXPECT_EQ(list.Strings(kCount / 2 - 1), "./f999999");
+}
+
+} // namespace
