@@ -85,25 +85,6 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
     }
 }
 
-// Replaces what CP1251 cannot hold by "?" so that an argument can still be quoted.
-std::string quotable(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        size_t len = 1;
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead >= 0xF0)
-            len = 4;
-        else if (lead >= 0xE0)
-            len = 3;
-        else if (lead >= 0xC0)
-            len = 2;
-        const auto piece = Utf8ToCp1251(utf8.substr(i, len));
-        out += piece ? *piece : "?";
-        i += piece ? len : 1;
-    }
-    return out;
-}
-
 } // namespace
 
 TRunOptions DefaultRunOptions(const std::string& programDir) {
@@ -132,8 +113,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
         if (!converted) {
             // Never store a name mangled: such an argument is refused and quoted as best we can.
             result.Error = TStartupError{
-                paramError(position,
-                           quotable(args[i]) + Ansi(" (символы вне кодовой страницы 1251)")),
+                paramError(position, Utf8ToCp1251Lossy(args[i]) +
+                                         Ansi(" (символы вне кодовой страницы 1251)")),
                 3};
             return result;
         }

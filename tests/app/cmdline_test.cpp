@@ -1,0 +1,145 @@
+#include "app/cmdline.h"
+#include "app/startup.h"
+#include "tests/util/temp_dir.h"
+#include "util/ansi.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const std::string kProgramDir = "/opt/quelt/bin/";
+
+struct ErrorCase {
+    std::vector<std::string> args;
+    const char* message; // UTF-8
+    int exitCode;
+};
+
+class CommandLineErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CommandLineErrors, FirstFailingArgumentGivesItsMessageAndExitCode) {
+    const auto& c = GetParam();
+    const TCommandLine result = ParseCommandLine(c.args, kProgramDir);
+    ASSERT_TRUE(result.Error.has_value());
+    EXPECT_EQ(Utf8(result.Error->Message), c.message);
+    EXPECT_EQ(result.Error->ExitCode, c.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineErrors,
+    ::testing::Values(
+        ErrorCase{{"/x"}, "Ошибка параметра 1: недопустимый параметр: /x", 3},
+        ErrorCase{{"/X"}, "Ошибка параметра 1: недопустимый параметр: /X", 3},
+        ErrorCase{{"/t0"}, "Ошибка параметра 1: значение должно быть больше 0", 3},
+        ErrorCase{{"/t-5"}, "Ошибка параметра 1: значение должно быть больше 0", 3},
+        ErrorCase{{"/t2147484"}, "Ошибка параметра 1: значение должно быть больше 0", 3},
+        ErrorCase{{"/t"}, "Ошибка параметра 1: /t", 3},
+        ErrorCase{{"/tabc"}, "Ошибка параметра 1: /tabc", 3},
+        ErrorCase{{"/TABC"}, "Ошибка параметра 1: /TABC", 3},
+        ErrorCase{{"/t5x"}, "Ошибка параметра 1: /t5x", 3},
+        ErrorCase{{"/t99999999999"}, "Ошибка параметра 1: /t99999999999", 3},
+        ErrorCase{{"list.vrf"}, "Ошибка параметра 1: list.vrf", 3},
+        ErrorCase{{""}, "Ошибка параметра 1: ", 3},
+        ErrorCase{{"/"}, "Ошибка параметра 1: значение не задано", 3},
+        ErrorCase{{"/c", "/e", "/ы"}, "Ошибка параметра 3: недопустимый параметр: /ы", 3},
+        ErrorCase{{"/x", "/fmissing.vrf"}, "Ошибка параметра 1: недопустимый параметр: /x", 3},
+        ErrorCase{{"/fmissing.vrf", "/x"}, "Ошибка. Файл missing.vrf не найден", 5},
+        ErrorCase{{"/f"}, "Ошибка. Файл  не найден", 5},
+        ErrorCase{{"/imissing.txt"}, "Ошибка. Файл missing.txt не найден", 5},
+        ErrorCase{{"/d/nonexistent"}, "Ошибка. Каталог /nonexistent не найден", 6},
+        ErrorCase{{"/d"}, "Ошибка. Каталог  не найден", 6},
+        ErrorCase{{"/v"}, "Ошибка. Не задан файл для проверки", 3},
+        ErrorCase{{"/v", "/c", "/t5"}, "Ошибка. Не задан файл для проверки", 3},
+        ErrorCase{
+            {"/a\xE4\xB8\xAD"}, "Ошибка параметра 1: /a? (символы вне кодовой страницы 1251)", 3},
+        ErrorCase{{"/f\xE4\xB8\xAD.vrf"},
+                  "Ошибка параметра 1: /f?.vrf (символы вне кодовой страницы 1251)",
+                  3}));
+
+TEST(CommandLine, DefaultsComeFromTheProgramDirectory) {
+    const TCommandLine result = ParseCommandLine({}, kProgramDir);
+    EXPECT_FALSE(result.Error);
+    EXPECT_EQ(result.Options.ProgramDir, kProgramDir);
+    EXPECT_EQ(result.Options.BaseDirOption, "/opt/quelt/bin");
+    EXPECT_FALSE(result.Options.LogEnabled);
+    EXPECT_EQ(result.Options.TimeoutSeconds, 0);
+}
+
+TEST(CommandLine, SwitchLettersIgnoreCaseAndValuesKeepIt) {
+    TempDir dir;
+    MakeDir(dir / "Data");
+    MakeFile(dir / "Daily.VRF");
+    MakeFile(dir / "List.txt");
+    const TCommandLine result =
+        ParseCommandLine({"/F" + dir.path() + "/Daily.VRF", "/D" + dir.path() + "/Data/",
+                          "/I" + dir.path() + "/List.txt", "/L" + dir.path() + "/Run.Log", "/T30",
+                          "/C", "/E", "/Quiet", "/V"},
+                         kProgramDir);
+    ASSERT_FALSE(result.Error);
+    const TRunOptions& o = result.Options;
+    EXPECT_EQ(o.CheckFileOption, dir.path() + "/Daily.VRF");
+    EXPECT_EQ(o.BaseDirOption, dir.path() + "/Data/"); // taken unchanged
+    EXPECT_EQ(o.ImportFileOption, dir.path() + "/List.txt");
+    EXPECT_TRUE(o.LogEnabled);
+    EXPECT_EQ(o.LogFileName, dir.path() + "/Run.Log");
+    EXPECT_EQ(o.TimeoutSeconds, 30);
+    EXPECT_TRUE(o.CloseAfterRun && o.ShowOnErrors && o.ClearLog && o.HiddenCheck);
+}
+
+TEST(CommandLine, LaterSwitchReplacesEarlierAndOptionsReadSoFarSurviveAnError) {
+    const TCommandLine result =
+        ParseCommandLine({"/t5", "/t7", "/lrun.log", "/x", "/t9"}, kProgramDir);
+    ASSERT_TRUE(result.Error);
+    EXPECT_EQ(result.Options.TimeoutSeconds, 7); // /t9 was never examined
+    EXPECT_TRUE(result.Options.LogEnabled);
+    EXPECT_EQ(result.Options.LogFileName, "run.log");
+}
+
+TEST(CommandLine, HelpAndVersionAreRecognised) {
+    EXPECT_EQ(ParseCommandLine({"--help"}, kProgramDir).Info, TInfoRequest::Help);
+    EXPECT_EQ(ParseCommandLine({"/c", "--version"}, kProgramDir).Info, TInfoRequest::Version);
+    EXPECT_EQ(ParseCommandLine({"-h"}, kProgramDir).Info, TInfoRequest::None);
+}
+
+TEST(LogPreparation, DefaultLogIsNotCreatedUntilTheFirstEntry) {
+    TempDir dir;
+    TRunOptions options = DefaultRunOptions(dir.path() + "/");
+    options.LogEnabled = true;
+    std::string failed;
+    ASSERT_TRUE(PrepareLogFile(options, failed));
+    EXPECT_EQ(options.LogFileName, dir.path() + "/quelt.log");
+    struct stat st {};
+    EXPECT_NE(stat((dir / "quelt.log").c_str(), &st), 0);
+}
+
+TEST(LogPreparation, NamedLogIsCreatedKeptOrEmptied) {
+    TempDir dir;
+    TRunOptions options = DefaultRunOptions(dir.path() + "/");
+    options.LogEnabled = true;
+    options.LogFileName = dir / "run.log";
+    std::string failed;
+    ASSERT_TRUE(PrepareLogFile(options, failed));
+    EXPECT_EQ(ReadAll(dir / "run.log"), "");
+
+    MakeFile(dir / "run.log", "earlier entries\r\n");
+    ASSERT_TRUE(PrepareLogFile(options, failed));
+    EXPECT_EQ(ReadAll(dir / "run.log"), "earlier entries\r\n");
+
+    options.ClearLog = true;
+    ASSERT_TRUE(PrepareLogFile(options, failed));
+    EXPECT_EQ(ReadAll(dir / "run.log"), "");
+}
+
+TEST(LogPreparation, LogInMissingDirectoryFails) {
+    TempDir dir;
+    TRunOptions options = DefaultRunOptions(dir.path() + "/");
+    options.LogEnabled = true;
+    options.LogFileName = dir / "no/such/run.log";
+    std::string failed;
+    EXPECT_FALSE(PrepareLogFile(options, failed));
+    EXPECT_EQ(failed, dir / "no/such/run.log");
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// Starts the real program as a scheduled job or an operator's desktop would.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+enum class Display { None, Offscreen };
+
+// The program under test: $QUELT_BIN/quelt (set by ctest), else build/bin/quelt.
+std::string QueltPath();
+
+// Runs the program with the arguments and no standard input. Display::None removes every
+// display variable (a cron job); Display::Offscreen gives Qt's offscreen platform, so
+// dialogs are real and wait unless a time-out closes them.
+ProgramRun RunProgram(const std::vector<std::string>& args, Display display = Display::None,
+                      const std::string& workDir = {});
