@@ -1,0 +1,207 @@
+// The message dialog: kinds, pictures, button layout, closing, time-out and logging.
+#include "tests/util/temp_dir.h"
+#include "ui/dialogs/msgform.h"
+#include "util/ansi.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+class MsgFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RunOptions() = TRunOptions{};
+        InstallMessageHooks();
+    }
+    void TearDown() override {
+        SetMsgAnswerHook({});
+        RunOptions() = TRunOptions{};
+    }
+};
+
+// Acts on the next dialog once it is open and waiting.
+void whenDialogOpens(std::function<void(TMsgForm&)> action) {
+    QTimer::singleShot(0, [action] {
+        auto* form = qobject_cast<TMsgForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        action(*form);
+    });
+}
+
+TEST_F(MsgFormTest, EachKindHasItsCaptionSignAndButtons) {
+    struct Case {
+        std::function<void()> show;
+        const char* caption;
+        TMsgForm::TKind kind;
+        bool mess, err, query, ok, yes, no;
+    };
+    const std::vector<Case> cases{
+        {[] { ShowMsg(Ansi("Готово")); }, " Сообщение", TMsgForm::Message, true, false, false, true,
+         false, false},
+        {[] { ShowErr(Ansi("Сбой")); }, " Ошибка", TMsgForm::Error, false, true, false, true, false,
+         false},
+        {[] { AskQuery(Ansi("Да?")); }, " Запрос", TMsgForm::Query, false, false, true, false, true,
+         true},
+    };
+    for (const auto& c : cases) {
+        bool seen = false;
+        SetMsgAnswerHook([&](TMsgForm& form) {
+            seen = true;
+            EXPECT_EQ(form.windowTitle(), q(c.caption));
+            EXPECT_EQ(form.Kind, c.kind);
+            EXPECT_EQ(!form.MessImage->isHidden(), c.mess);
+            EXPECT_EQ(!form.ErrImage->isHidden(), c.err);
+            EXPECT_EQ(!form.QueryImage->isHidden(), c.query);
+            EXPECT_EQ(!form.OKBtn->isHidden(), c.ok);
+            EXPECT_EQ(!form.YesBtn->isHidden(), c.yes);
+            EXPECT_EQ(!form.NoBtn->isHidden(), c.no);
+            return int(mrOk);
+        });
+        c.show();
+        EXPECT_TRUE(seen) << c.caption;
+    }
+}
+
+TEST_F(MsgFormTest, ButtonsAreCentredInOneRow) {
+    TMsgForm one;
+    one.SetupMessage("x");
+    EXPECT_EQ(one.OKBtn->geometry(), QRect(146, 149, 100, 32));
+    TMsgForm two;
+    two.SetupQuery("x");
+    EXPECT_EQ(two.YesBtn->geometry(), QRect(81, 149, 100, 32));
+    EXPECT_EQ(two.NoBtn->geometry(), QRect(211, 149, 100, 32));
+    EXPECT_EQ(two.size(), QSize(392, 186));
+}
+
+TEST_F(MsgFormTest, TextLinesShowAsMemoLines) {
+    SetMsgAnswerHook([](TMsgForm& form) {
+        EXPECT_EQ(form.Memo->document()->blockCount(), 3);
+        EXPECT_EQ(form.Memo->toPlainText(), q("один\nдва\nтри"));
+        return int(mrOk);
+    });
+    ShowMsg(Ansi("один\r\nдва\r\nтри"));
+}
+
+TEST_F(MsgFormTest, OnlyYesAnswersAQuery) {
+    struct Case {
+        std::function<void(TMsgForm&)> close;
+        bool answer;
+    };
+    const std::vector<Case> cases{
+        {[](TMsgForm& f) { f.YesBtn->click(); }, true},
+        {[](TMsgForm& f) { f.NoBtn->click(); }, false},
+        {[](TMsgForm& f) { f.close(); }, false}, // close box
+        {[](TMsgForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }, false},
+        {[](TMsgForm& f) { QTest::keyClick(f.YesBtn, Qt::Key_Return); }, true},
+    };
+    for (const auto& c : cases) {
+        whenDialogOpens(c.close);
+        EXPECT_EQ(AskQuery("?"), c.answer);
+    }
+}
+
+TEST_F(MsgFormTest, EscapeDoesNotCloseAMessage) {
+    whenDialogOpens([](TMsgForm& form) {
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible());
+        form.OKBtn->click();
+    });
+    ShowMsg("x");
+}
+
+TEST_F(MsgFormTest, TimeOutClosesTheDialogAsTheCloseBoxDoes) {
+    RunOptions().TimeoutSeconds = 1;
+    TMsgForm idle;
+    EXPECT_TRUE(idle.Timer1->isActive());
+    EXPECT_EQ(idle.Timer1->interval(), 1000);
+    EXPECT_FALSE(AskQuery("?")); // nobody answers: the timer closes it
+    RunOptions().TimeoutSeconds = 0;
+    TMsgForm untimed;
+    EXPECT_FALSE(untimed.Timer1->isActive());
+}
+
+TEST_F(MsgFormTest, FocusShowsTheHighlightedPicture) {
+    whenDialogOpens([](TMsgForm& form) {
+        QApplication::setActiveWindow(&form);
+        form.YesBtn->setFocus();
+        EXPECT_EQ(form.YesBtn->property("picture").toString(), ":/msg/wYes.svg");
+        form.NoBtn->setFocus();
+        EXPECT_EQ(form.YesBtn->property("picture").toString(), ":/msg/cYes.svg");
+        EXPECT_EQ(form.NoBtn->property("picture").toString(), ":/msg/wNo.svg");
+        form.NoBtn->click();
+    });
+    AskQuery("?");
+    whenDialogOpens([](TMsgForm& form) {
+        QApplication::setActiveWindow(&form);
+        form.OKBtn->setFocus();
+        EXPECT_EQ(form.OKBtn->property("picture").toString(), ":/msg/wRedOk.svg");
+        form.OKBtn->click();
+    });
+    ShowErr("x");
+}
+
+TEST_F(MsgFormTest, ErrorListScrollsAndTheNextDialogIsSmallAgain) {
+    SetMsgAnswerHook([](TMsgForm& form) {
+        EXPECT_EQ(form.MsgPanel->geometry(), QRect(76, 5, 306, 140));
+        EXPECT_EQ(form.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(form.Memo->toPlainText(), q("a\nb"));
+        return int(mrOk);
+    });
+    ShowErrList({"a", "b"});
+    SetMsgAnswerHook([](TMsgForm& form) {
+        EXPECT_EQ(form.MsgPanel->geometry(), QRect(96, 22, 266, 114));
+        EXPECT_EQ(form.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        return int(mrOk);
+    });
+    ShowErr("x");
+}
+
+TEST_F(MsgFormTest, EveryDialogIsLoggedBeforeItOpens) {
+    TempDir dir;
+    RunOptions().LogEnabled = true;
+    RunOptions().LogFileName = dir / "run.log";
+    SetMsgAnswerHook([](TMsgForm&) { return int(mrYes); });
+    ShowErr(Ansi("Файл не найден"));
+    ShowMsg(Ansi("строка 1\r\nстрока 2"));
+    AskQuery(Ansi("Удалить?"));
+    ShowErrList({});
+    ShowErrList({Ansi("а"), Ansi("б")});
+    const std::string log = ReadAll(dir / "run.log");
+    const std::string stamp = R"(\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?)";
+    const std::string expected = stamp + Ansi("   ОШИБКА\r\nФайл не найден\r\n\r\n") + stamp +
+                                 Ansi("   СООБЩЕНИЕ\r\nстрока 1\r\nстрока 2\r\n\r\n") + stamp +
+                                 Ansi("   ЗАПРОС\r\nУдалить\\?\r\n\r\n") + stamp +
+                                 Ansi("   ОШИБКА\r\n\r\n") + stamp +
+                                 Ansi("   ОШИБКА\r\nа\r\nб\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(log, std::regex(expected))) << log;
+}
+
+TEST_F(MsgFormTest, UnwritableLogFailsBeforeTheDialogOpens) {
+    TempDir dir;
+    RunOptions().LogEnabled = true;
+    RunOptions().LogFileName = dir / "missing/run.log";
+    bool opened = false;
+    SetMsgAnswerHook([&](TMsgForm&) {
+        opened = true;
+        return int(mrOk);
+    });
+    EXPECT_ANY_THROW(ShowErr("x"));
+    EXPECT_FALSE(opened);
+}
+
+} // namespace
