@@ -1,0 +1,675 @@
+// Calculating and checking entries and the list itself, over real files.
+#include "core/verlist.h"
+
+#include "../util/temp_dir.h"
+#include "util/ansi.h"
+#include "util/files.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's messages, as CP1251 bytes.
+const std::string kNotFound =
+    "\xF4\xE0\xE9\xEB \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED"; // файл не найден
+const std::string kHashError = // ошибка расчета Хэш-функции
+    "\xEE\xF8\xE8\xE1\xEA\xE0 \xF0\xE0\xF1\xF7\xE5\xF2\xE0 \xD5\xFD\xF8-\xF4\xF3\xED\xEA\xF6\xE8"
+    "\xE8";
+const std::string kNotCalculated = // значение Хэш-функции не рассчитано
+    "\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xD5\xFD\xF8-\xF4\xF3\xED\xEA\xF6\xE8\xE8 \xED\xE5 "
+    "\xF0\xE0\xF1\xF1\xF7\xE8\xF2\xE0\xED\xEE";
+const std::string kAltered = "\xF4\xE0\xE9\xEB \xE8\xF1\xEA\xE0\xE6\xE5\xED"; // файл искажен
+const std::string kListHashError = // Ошибка расчета Хэш-функции на файл верификации
+    "\xCE\xF8\xE8\xE1\xEA\xE0 \xF0\xE0\xF1\xF7\xE5\xF2\xE0 \xD5\xFD\xF8-\xF4\xF3\xED\xEA\xF6\xE8"
+    "\xE8 \xED\xE0 \xF4\xE0\xE9\xEB \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8";
+const std::string kListAltered = // Файл верификации искажен
+    "\xD4\xE0\xE9\xEB \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8 \xE8\xF1\xEA\xE0\xE6\xE5\xED";
+const std::string kWriteError = // Ошибка записи в файл
+    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE7\xE0\xEF\xE8\xF1\xE8 \xE2 \xF4\xE0\xE9\xEB ";
+
+THashValue Filled(uint8_t byte) {
+    THashValue h;
+    h.fill(byte);
+    return h;
+}
+
+// SHA-256 of "abc".
+const THashValue kAbcHash = {0xBA, 0x78, 0x16, 0xBF, 0x8F, 0x01, 0xCF, 0xEA, 0x41, 0x41, 0x40,
+                             0xDE, 0x5D, 0xAE, 0x22, 0x23, 0xB0, 0x03, 0x61, 0xA3, 0x96, 0x17,
+                             0x7A, 0x9C, 0xB4, 0x10, 0xFF, 0x61, 0xF2, 0x00, 0x15, 0xAD};
+const THashValue kEmptyFileHash = Filled(0xFF);
+const THashValue kSentinel = Filled(0x5A);
+
+std::unique_ptr<TVerItem> Item(std::string name, bool calculated = false,
+                               const THashValue& hash = {}) {
+    auto item = std::make_unique<TVerItem>();
+    item->FileName = std::move(name);
+    item->Calculated = calculated;
+    item->Hash = hash;
+    return item;
+}
+
+// Lowers the limit on the size of files this process writes, so that writing the scratch
+// file fails like a full disk. Nothing may be printed while it holds: standard output may
+// be a file past the limit.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &Old);
+        rlimit limit = Old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Old);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit Old{};
+    void (*OldHandler)(int) = nullptr;
+};
+
+// Real files in a fresh directory, a private $TMPDIR to watch the scratch files in, and the
+// message functions captured.
+class Integrity : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        if (tmp != nullptr) {
+            OldTmpDir = tmp;
+        }
+        setenv("TMPDIR", Scratch.path().c_str(), 1);
+        SetMessageHooks({
+            [this](const std::string& text) { Messages.push_back(text); },
+            [this](const std::string& text) { Errors.push_back(text); },
+            [this](const std::vector<std::string>& lines) {
+                Errors.insert(Errors.end(), lines.begin(), lines.end());
+            },
+            [](const std::string&) { return false; },
+        });
+        RunOptions().CloseAfterRun = false;
+    }
+
+    void TearDown() override {
+        SetMessageHooks({});
+        SetProcessEventsHook({});
+        RunOptions().CloseAfterRun = false;
+        if (OldTmpDir) {
+            setenv("TMPDIR", OldTmpDir->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+    std::vector<std::string> ScratchFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Scratch.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // A list whose relative names resolve into Dir.
+    std::unique_ptr<TVerItemList> NewList() {
+        auto list = std::make_unique<TVerItemList>(Dir.path() + "/");
+        list->BaseDir = Dir.path();
+        return list;
+    }
+
+    // A description long enough that writing the list crosses a small file size limit.
+    static std::string LongText() { return std::string(4096, 'd'); }
+
+    TempDir Scratch; // created before TMPDIR points into it
+    TempDir Dir;
+    std::optional<std::string> OldTmpDir;
+    std::vector<std::string> Messages;
+    std::vector<std::string> Errors;
+};
+
+// ---- One entry ----------------------------------------------------------------------
+
+enum class Target { EmptyName, Missing, Directory, Fifo, EmptyFile, Intact, Changed };
+
+// Puts the target on disk and returns the entry's name for it. An altered file held "abc"
+// when its value was stored and has one byte changed since.
+std::string MakeTarget(const TempDir& dir, Target target) {
+    const std::string path = dir / "target";
+    switch (target) {
+    case Target::EmptyName:
+        return "";
+    case Target::Missing:
+        break;
+    case Target::Directory:
+        MakeDir(path);
+        break;
+    case Target::Fifo:
+        MakeFifo(path);
+        break;
+    case Target::EmptyFile:
+        MakeFile(path, "");
+        break;
+    case Target::Intact:
+        MakeFile(path, "abc");
+        break;
+    case Target::Changed:
+        MakeFile(path, "abd");
+        break;
+    }
+    return path;
+}
+
+struct CalcCase {
+    const char* name;
+    Target target;
+    std::string message;               // CalcMessage afterwards
+    std::optional<THashValue> newHash; // set when the calculation succeeds
+};
+void PrintTo(const CalcCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CalcState : public Integrity, public ::testing::WithParamInterface<CalcCase> {};
+
+TEST_P(CalcState, SetsOnlyItsOwnFields) {
+    const CalcCase& c = GetParam();
+    TVerItem item;
+    item.FileName = MakeTarget(Dir, c.target);
+    item.Hash = kSentinel;
+    item.Checked = true;
+    item.CheckPassed = false;
+    item.CalcMessage = "old calc";
+    item.CheckMessage = "old check";
+
+    item.Calc(Dir.path());
+
+    EXPECT_EQ(item.CalcMessage, c.message);
+    EXPECT_EQ(item.Calculated, c.newHash.has_value());
+    EXPECT_EQ(item.Hash, c.newHash.value_or(kSentinel)); // a failure keeps the stored value
+    EXPECT_EQ(item.Checked, !c.newHash.has_value());
+    EXPECT_FALSE(item.CheckPassed);
+    EXPECT_EQ(item.CheckMessage, "old check");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CalcState,
+    ::testing::Values(CalcCase{"EmptyName", Target::EmptyName, "", std::nullopt},
+                      CalcCase{"Missing", Target::Missing, kNotFound, std::nullopt},
+                      CalcCase{"Directory", Target::Directory, kNotFound, std::nullopt},
+                      CalcCase{"Fifo", Target::Fifo, kHashError, std::nullopt},
+                      CalcCase{"EmptyFile", Target::EmptyFile, "", kEmptyFileHash},
+                      CalcCase{"File", Target::Intact, "", kAbcHash}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CheckCase {
+    const char* name;
+    Target target;
+    bool calculated;
+    THashValue stored;
+    bool passes;
+    std::string message; // CheckMessage afterwards
+};
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CheckState : public Integrity, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckState, SetsOnlyItsOwnFields) {
+    const CheckCase& c = GetParam();
+    TVerItem item;
+    item.FileName = MakeTarget(Dir, c.target);
+    item.Calculated = c.calculated;
+    item.Hash = c.stored;
+    item.CheckPassed = !c.passes;
+    item.CalcMessage = "old calc";
+    item.CheckMessage = "old check";
+
+    EXPECT_EQ(item.Check(Dir.path()), c.passes);
+
+    EXPECT_TRUE(item.Checked);
+    EXPECT_EQ(item.CheckPassed, c.passes);
+    EXPECT_EQ(item.CheckMessage, c.message);
+    EXPECT_EQ(item.Calculated, c.calculated);
+    EXPECT_EQ(item.Hash, c.stored);
+    EXPECT_EQ(item.CalcMessage, "old calc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CheckState,
+    ::testing::Values(
+        // Looks at nothing on disk: a missing file would otherwise say "not found".
+        CheckCase{"NotCalculated", Target::Missing, false, kAbcHash, false, kNotCalculated},
+        CheckCase{"EmptyName", Target::EmptyName, true, kAbcHash, false, ""},
+        CheckCase{"Missing", Target::Missing, true, kAbcHash, false, kNotFound},
+        CheckCase{"Directory", Target::Directory, true, kAbcHash, false, kNotFound},
+        CheckCase{"Fifo", Target::Fifo, true, kAbcHash, false, kHashError},
+        CheckCase{"Changed", Target::Changed, true, kAbcHash, false, kAltered},
+        CheckCase{"Intact", Target::Intact, true, kAbcHash, true, ""},
+        CheckCase{"EmptyFile", Target::EmptyFile, true, kEmptyFileHash, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Integrity, EntryThroughCalcCheckChangeAndRecalc) {
+    const std::string path = Dir / "empty";
+    MakeFile(path, "");
+    TVerItem item;
+    item.FileName = path;
+
+    item.Calc(Dir.path());
+    EXPECT_EQ(item.Hash, kEmptyFileHash);
+    EXPECT_TRUE(item.Check(Dir.path()));
+
+    MakeFile(path, "x");
+    EXPECT_FALSE(item.Check(Dir.path()));
+    EXPECT_EQ(item.CheckMessage, kAltered);
+    EXPECT_TRUE(item.Failed());
+
+    // A new calculation clears the failure but leaves the old check message in place.
+    item.Calc(Dir.path());
+    EXPECT_FALSE(item.Failed());
+    EXPECT_EQ(item.CheckMessage, kAltered);
+    EXPECT_TRUE(item.Check(Dir.path()));
+    EXPECT_TRUE(item.CheckMessage.empty());
+}
+
+TEST_F(Integrity, RelativeEntryFollowsTheBaseDirectory) {
+    const TempDir other;
+    MakeDir(Dir / "sub");
+    MakeFile(Dir / "sub/a.txt", "abc");
+    TVerItem item;
+    item.FileName = "./sub/a.txt";
+
+    item.Calc(Dir.path());
+    EXPECT_EQ(item.Hash, kAbcHash);
+    EXPECT_TRUE(item.Check(Dir.path()));
+
+    EXPECT_FALSE(item.Check(other.path()));
+    EXPECT_EQ(item.CheckMessage, kNotFound);
+    item.Calc(other.path());
+    EXPECT_EQ(item.CalcMessage, kNotFound);
+    EXPECT_TRUE(item.Calculated);
+    EXPECT_EQ(item.Hash, kAbcHash);
+}
+
+// ---- The list's own hash ------------------------------------------------------------
+
+class ListHash : public Integrity, public ::testing::WithParamInterface<bool> {};
+
+// GetHash must hash exactly what the writer of the list's format produces, through a
+// scratch file of its own in the temporary directory that is gone afterwards.
+TEST_P(ListHash, IsTheHashOfTheWrittenListAndLeavesNoScratchFile) {
+    const bool newFormat = GetParam();
+    auto list = NewList();
+    list->NewFormat = newFormat;
+    list->Description = "\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5"; // "Описание"
+    list->CreationDate = 38412.4375;
+    list->AddItem(Item("./a.txt", true, kAbcHash));
+    list->AddItem(Item("/no/such/file"));
+
+    std::vector<std::string> scratchSeen;
+    SetProcessEventsHook([&] {
+        if (!list->TempFileName.empty() && FileExists(list->TempFileName)) {
+            scratchSeen.push_back(list->TempFileName);
+        }
+    });
+    THashValue hash{};
+    ASSERT_TRUE(list->GetHash(hash));
+    SetProcessEventsHook({});
+
+    const std::string copy = Dir / "copy";
+    ASSERT_TRUE(newFormat ? list->WriteNewFormat(copy) : list->WriteOldFormat(copy));
+    THashValue expected{};
+    ASSERT_TRUE(CalcFileHash(copy, expected));
+    EXPECT_EQ(hash, expected);
+
+    EXPECT_TRUE(list->TempFileName.empty());
+    EXPECT_TRUE(ScratchFiles().empty());
+    // Writing the new format lets events run, so the scratch file can be seen there.
+    EXPECT_EQ(scratchSeen.empty(), !newFormat);
+    for (const std::string& name : scratchSeen) {
+        EXPECT_EQ(fs::path(name).parent_path(), fs::path(Scratch.path()));
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ListHash, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "New" : "Old"; });
+
+TEST_F(Integrity, ListHashFailureRemovesTheScratchFile) {
+    auto list = NewList();
+    list->Description = LongText();
+    THashValue hash = kSentinel;
+    bool newResult = true;
+    bool oldThrew = false;
+    {
+        const FileSizeLimit limit(100);
+        newResult = list->GetHash(hash);
+        list->NewFormat = false; // the old format's writer passes its failure on
+        try {
+            list->GetHash(hash);
+        } catch (const std::exception&) {
+            oldThrew = true;
+        }
+    }
+    EXPECT_FALSE(newResult);
+    EXPECT_TRUE(oldThrew);
+    EXPECT_EQ(hash, kSentinel);
+    EXPECT_TRUE(ScratchFiles().empty());
+    EXPECT_TRUE(list->TempFileName.empty());
+    ASSERT_EQ(Errors.size(), 2u); // each writer names the file it failed on
+    for (const std::string& error : Errors) {
+        EXPECT_EQ(error.rfind(kWriteError + Scratch.path() + "/", 0), 0u) << error;
+    }
+}
+
+// ---- Whole list ---------------------------------------------------------------------
+
+class WholeList : public Integrity {
+  protected:
+    // Entries: an intact file, a missing one, a FIFO, an empty name, an empty file.
+    std::unique_ptr<TVerItemList> MixedList() {
+        MakeFile(Dir / "a.txt", "abc");
+        MakeFifo(Dir / "fifo");
+        MakeFile(Dir / "empty", "");
+        auto list = NewList();
+        list->AddItem(Item("./a.txt"));
+        list->AddItem(Item(Dir / "missing"));
+        list->AddItem(Item("./fifo"));
+        list->AddItem(Item(""));
+        list->AddItem(Item(Dir / "empty"));
+        return list;
+    }
+
+    // Hooks the event step and returns the counts of handled entries it saw.
+    std::shared_ptr<std::vector<int>> Watch(const TVerItemList& list,
+                                            std::function<bool(const TVerItem&)> done) {
+        auto seen = std::make_shared<std::vector<int>>();
+        SetProcessEventsHook([&list, done, seen] {
+            int handled = 0;
+            for (int i = 0; i < list.Count(); ++i) {
+                handled += done(list.Items(i)) ? 1 : 0;
+            }
+            seen->push_back(handled);
+        });
+        return seen;
+    }
+
+    // Exactly one event step before each entry.
+    static void ExpectOneStepPerEntry(const std::vector<int>& seen, int count) {
+        std::vector<int> before;
+        for (const int handled : seen) {
+            if (handled < count) {
+                before.push_back(handled);
+            }
+        }
+        std::vector<int> expected(static_cast<size_t>(count));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(before, expected);
+    }
+};
+
+TEST_F(WholeList, CalcAllCalculatesEveryEntryAndTheListHash) {
+    auto list = MixedList();
+    for (int i = 0; i < list->Count(); ++i) {
+        list->Items(i).CalcMessage = "pending";
+    }
+    list->Version = "1.0";
+    list->CheckedCount = 7;
+    list->ErrorCount = 7;
+    const auto seen =
+        Watch(*list, [](const TVerItem& item) { return item.CalcMessage != "pending"; });
+
+    list->CalcAll();
+
+    ExpectOneStepPerEntry(*seen, list->Count());
+    SetProcessEventsHook({});
+    EXPECT_EQ(list->Items(0).Hash, kAbcHash);
+    EXPECT_EQ(list->Items(1).CalcMessage, kNotFound);
+    EXPECT_EQ(list->Items(2).CalcMessage, kHashError);
+    EXPECT_TRUE(list->Items(3).CalcMessage.empty());
+    EXPECT_EQ(list->Items(4).Hash, kEmptyFileHash);
+    EXPECT_EQ(list->Version, "2.0.5"); // before the list hash, which covers it
+    EXPECT_TRUE(list->ListHashCalculated);
+    THashValue hash{};
+    ASSERT_TRUE(list->GetHash(hash));
+    EXPECT_EQ(list->ListHash, hash);
+    EXPECT_EQ(list->CheckedCount, 0);
+    EXPECT_EQ(list->ErrorCount, 2); // the missing file and the FIFO
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(WholeList, CalcAllKeepsTheListHashWhenItCannotBeComputed) {
+    auto list = MixedList();
+    list->Description = LongText();
+    list->ListHash = kSentinel;
+    {
+        const FileSizeLimit limit(100);
+        list->CalcAll();
+    }
+    EXPECT_EQ(list->ListHash, kSentinel);
+    EXPECT_FALSE(list->ListHashCalculated);
+    EXPECT_EQ(list->Items(0).Hash, kAbcHash);
+    EXPECT_TRUE(ScratchFiles().empty());
+}
+
+TEST_F(WholeList, CheckAllCountsEveryEntryAndComparesTheListHash) {
+    auto list = MixedList();
+    list->CalcAll();
+    list->CheckedCount = 0;
+    const auto seen = Watch(*list, [](const TVerItem& item) { return item.Checked; });
+
+    EXPECT_FALSE(list->CheckAll());
+
+    ExpectOneStepPerEntry(*seen, list->Count());
+    // The three entries that could not be calculated fail; the list itself is intact.
+    EXPECT_EQ(list->CheckedCount, 5);
+    EXPECT_EQ(list->ErrorCount, 3);
+    EXPECT_TRUE(Errors.empty());
+
+    auto intact = NewList();
+    intact->AddItem(Item("./a.txt"));
+    intact->CalcAll();
+    EXPECT_TRUE(intact->CheckAll());
+    EXPECT_EQ(intact->CheckedCount, 1);
+    EXPECT_EQ(intact->ErrorCount, 0);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The comparison does not trust ListHashCalculated either way.
+TEST_F(WholeList, CheckAllComparesWhateverListHashCalculatedSays) {
+    MakeFile(Dir / "a.txt", "abc");
+    auto list = NewList();
+    list->AddItem(Item("./a.txt", true, kAbcHash));
+    ASSERT_TRUE(list->GetHash(list->ListHash));
+    list->ListHashCalculated = false;
+    EXPECT_TRUE(list->CheckAll());
+    EXPECT_TRUE(Errors.empty());
+
+    // A list that never had its hash computed cannot pass.
+    auto fresh = NewList();
+    fresh->AddItem(Item("./a.txt", true, kAbcHash));
+    fresh->AddItem(Item("./missing", true, kAbcHash));
+    EXPECT_FALSE(fresh->CheckAll());
+    EXPECT_EQ(fresh->CheckedCount, 2);
+    EXPECT_EQ(fresh->ErrorCount, 2); // the missing file and the list
+    EXPECT_EQ(Errors, std::vector<std::string>{kListAltered});
+}
+
+struct ListFailureCase {
+    const char* name;
+    bool closeAfterRun;
+    bool hashFails;
+    std::vector<std::string> shown; // after the writer's own message, when writing fails
+};
+void PrintTo(const ListFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CheckAllListFailure : public WholeList,
+                            public ::testing::WithParamInterface<ListFailureCase> {};
+
+// An unattended run that ends by itself shows nothing of its own about the list.
+TEST_P(CheckAllListFailure, ShowsOneMessageUnlessTheRunClosesItself) {
+    const ListFailureCase& c = GetParam();
+    MakeFile(Dir / "a.txt", "abc");
+    auto list = NewList();
+    list->AddItem(Item("./a.txt", true, kAbcHash));
+    list->AddItem(Item("./missing", true, kAbcHash));
+    RunOptions().CloseAfterRun = c.closeAfterRun;
+    bool result = true;
+    if (c.hashFails) {
+        list->Description = LongText();
+        const FileSizeLimit limit(100);
+        result = list->CheckAll();
+    } else {
+        result = list->CheckAll();
+    }
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(list->CheckedCount, 2);
+    EXPECT_EQ(list->ErrorCount, 2);
+    std::vector<std::string> shown = Errors;
+    if (c.hashFails) {
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().rfind(kWriteError, 0), 0u);
+        shown.erase(shown.begin());
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_TRUE(ScratchFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckAllListFailure,
+                         ::testing::Values(ListFailureCase{"Altered", false, false, {kListAltered}},
+                                           ListFailureCase{"AlteredClose", true, false, {}},
+                                           ListFailureCase{
+                                               "HashError", false, true, {kListHashError}},
+                                           ListFailureCase{"HashErrorClose", true, true, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Calculate, save, read back, check ----------------------------------------------
+
+class WholeCheck : public WholeList {
+  protected:
+    void SetUp() override {
+        WholeList::SetUp();
+        MakeDir(Dir / "sub");
+        MakeFile(Dir / "a.txt", "first file");
+        MakeFile(Dir / "sub/b.txt", "second file");
+        MakeFile(Dir / "empty", "");
+        auto list = NewList();
+        list->Description = "\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5"; // "Описание"
+        list->AddItem(Item("./a.txt"));
+        list->AddItem(Item("./sub/b.txt"));
+        list->AddItem(Item(Dir / "empty"));
+        list->CalcAll();
+        ASSERT_EQ(list->ErrorCount, 0);
+        ASSERT_TRUE(list->Write(VrfFile));
+    }
+
+    std::unique_ptr<TVerItemList> ReadBack() {
+        auto list = NewList();
+        EXPECT_TRUE(list->Read(VrfFile));
+        return list;
+    }
+
+    const std::string VrfFile = Dir / "list.vrf";
+};
+
+TEST_F(WholeCheck, SavedListPassesUntilAFileChanges) {
+    auto list = ReadBack();
+    EXPECT_TRUE(list->CheckAll());
+    EXPECT_EQ(list->CheckedCount, 3);
+    EXPECT_EQ(list->ErrorCount, 0);
+    EXPECT_TRUE(Errors.empty());
+
+    std::fstream file(Dir / "sub/b.txt", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(3);
+    file.put('X');
+    file.close();
+
+    EXPECT_FALSE(list->CheckAll());
+    EXPECT_EQ(list->ErrorCount, 1);
+    EXPECT_EQ(list->Items(1).CheckMessage, kAltered);
+    EXPECT_TRUE(list->Items(0).CheckPassed);
+    EXPECT_TRUE(Errors.empty()); // the list itself is unchanged
+    EXPECT_TRUE(ScratchFiles().empty());
+}
+
+TEST_F(WholeCheck, UnsavedChangesOfTheListAreCaught) {
+    const std::vector<std::function<void(TVerItemList&)>> edits = {
+        [](TVerItemList& list) { list.Description += "."; },
+        [](TVerItemList& list) { list.DeleteItem(2); },
+        [this](TVerItemList& list) { list.AddItem(Item(Dir / "empty", true, kEmptyFileHash)); },
+        [this](TVerItemList& list) {
+            MakeFile(Dir / "a.txt", "changed and recalculated");
+            list.Items(0).Calc(list.BaseDir);
+        },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(i);
+        MakeFile(Dir / "a.txt", "first file");
+        auto list = ReadBack();
+        edits[i](*list);
+        Errors.clear();
+        EXPECT_FALSE(list->CheckAll());
+        EXPECT_EQ(list->ErrorCount, 1);
+        EXPECT_EQ(Errors, std::vector<std::string>{kListAltered});
+    }
+}
+
+// A list read from the old tagged format is hashed in that format.
+TEST_F(WholeCheck, OldFormatListPassesAndCatchesChanges) {
+    auto source = ReadBack();
+    source->NewFormat = false;
+    // A fixed date keeps the file's bytes, and so its list hash, the same on every run.
+    source->CreationDate = 38412.4375;
+    const std::string oldFile = Dir / "old.vrf";
+    ASSERT_TRUE(source->WriteOldFormat(oldFile));
+    THashValue listHash{};
+    ASSERT_TRUE(CalcFileHash(oldFile, listHash));
+    {
+        // The list hash as 32 one-character texts.
+        std::ofstream out(oldFile, std::ios::binary | std::ios::app);
+        for (const uint8_t byte : listHash) {
+            if (byte < 0x80) {
+                out << '\x06' << '\x01' << static_cast<char>(byte);
+            } else {
+                const std::string utf8 = Utf8(std::string(1, static_cast<char>(byte)));
+                out << '\x14' << static_cast<char>(utf8.size()) << std::string(3, '\0') << utf8;
+            }
+        }
+    }
+
+    auto list = NewList();
+    ASSERT_TRUE(list->Read(oldFile)) << (Errors.empty() ? "" : Utf8(Errors.back()));
+    ASSERT_FALSE(list->NewFormat);
+    EXPECT_TRUE(list->CheckAll());
+    EXPECT_TRUE(Errors.empty());
+
+    list->Description.clear();
+    EXPECT_FALSE(list->CheckAll());
+    EXPECT_EQ(Errors, std::vector<std::string>{kListAltered});
+}
+
+} // namespace
