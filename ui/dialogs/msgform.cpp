@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,17 @@ constexpr int kButtonTop = 149;
 TMsgAnswerHook& answerHook() {
     static TMsgAnswerHook hook;
     return hook;
+}
+
+bool& endRequestedFlag() {
+    static bool ended = false;
+    return ended;
+}
+
+// The dialog that is waiting for an operator right now, if any.
+QPointer<TMsgForm>& openForm() {
+    static QPointer<TMsgForm> form;
+    return form;
 }
 
 bool& headlessFlag() {
@@ -82,9 +94,14 @@ void writeToStandardError(const std::string& entry) {
 }
 
 int execute(TMsgForm& form) {
+    if (endRequestedFlag())
+        return mrCancel;
     if (answerHook())
         return answerHook()(form);
-    return form.exec();
+    openForm() = &form;
+    const int result = form.exec();
+    openForm() = nullptr;
+    return endRequestedFlag() ? mrCancel : result;
 }
 
 void logIfEnabled(const std::string& caption, const std::string& text) {
@@ -255,6 +272,18 @@ void TMsgForm::Timer1Timer() {
 void SetMsgAnswerHook(TMsgAnswerHook hook) {
     answerHook() = std::move(hook);
 }
+void CloseDialogsForEnd() {
+    endRequestedFlag() = true;
+    if (openForm())
+        openForm()->done(mrCancel);
+}
+bool DialogsClosedForEnd() {
+    return endRequestedFlag();
+}
+void ResetDialogsForEnd() {
+    endRequestedFlag() = false;
+}
+
 void SetHeadless(bool headless) {
     headlessFlag() = headless;
 }

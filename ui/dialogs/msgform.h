@@ -60,6 +60,13 @@ class TMsgForm : public QDialog {
 using TMsgAnswerHook = std::function<int(TMsgForm&)>;
 void SetMsgAnswerHook(TMsgAnswerHook hook);
 
+// Ending the program on request: closes the dialog that is open now as if cancelled and
+// makes every later dialog return mrCancel at once without waiting.
+void CloseDialogsForEnd();
+bool DialogsClosedForEnd();
+// Lets dialogs wait again (tests that end the program more than once).
+void ResetDialogsForEnd();
+
 // Without a display, dialogs are written to standard error and close at once.
 void SetHeadless(bool headless);
 bool IsHeadless();
