@@ -1,0 +1,968 @@
+// Reading and writing verification files in the current text format and the old tagged
+// format, and the tagged values themselves.
+#include "core/vrffile.h"
+
+#include "core/hashvalue.h"
+#include "core/verlist.h"
+#include "util/cp1251.h"
+#include "util/files.h"
+#include "util/hooks.h"
+#include "util/text.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// "Ошибка чтения заголовка файла верификации"
+constexpr std::string_view kHeaderReadError =
+    "\xCE\xF8\xE8\xE1\xEA\xE0 \xF7\xF2\xE5\xED\xE8\xFF \xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEA\xE0 "
+    "\xF4\xE0\xE9\xEB\xE0 \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8";
+// "Ошибка чтения из файла "
+constexpr std::string_view kReadError =
+    "\xCE\xF8\xE8\xE1\xEA\xE0 \xF7\xF2\xE5\xED\xE8\xFF \xE8\xE7 \xF4\xE0\xE9\xEB\xE0 ";
+// "Ошибка записи в файл "
+constexpr std::string_view kWriteError =
+    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE7\xE0\xEF\xE8\xF1\xE8 \xE2 \xF4\xE0\xE9\xEB ";
+// "Чтение за концом файла"
+constexpr std::string_view kPastEnd =
+    "\xD7\xF2\xE5\xED\xE8\xE5 \xE7\xE0 \xEA\xEE\xED\xF6\xEE\xEC \xF4\xE0\xE9\xEB\xE0";
+// "Недопустимое значение: тег "
+constexpr std::string_view kInvalidTag = "\xCD\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xEE\xE5 "
+                                         "\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5: \xF2\xE5\xE3 ";
+// "Недопустимое значение: ожидался текст из одного символа, прочитано байтов: "
+constexpr std::string_view kInvalidChar =
+    "\xCD\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xEE\xE5 \xE7\xED\xE0\xF7\xE5\xED\xE8\xE5: "
+    "\xEE\xE6\xE8\xE4\xE0\xEB\xF1\xFF \xF2\xE5\xEA\xF1\xF2 \xE8\xE7 \xEE\xE4\xED\xEE\xE3\xEE "
+    "\xF1\xE8\xEC\xE2\xEE\xEB\xE0, \xEF\xF0\xEE\xF7\xE8\xF2\xE0\xED\xEE "
+    "\xE1\xE0\xE9\xF2\xEE\xE2: ";
+// "Недопустимая последовательность UTF-8 в тексте"
+constexpr std::string_view kInvalidUtf8 =
+    "\xCD\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
+    "\xEF\xEE\xF1\xEB\xE5\xE4\xEE\xE2\xE0\xF2\xE5\xEB\xFC\xED\xEE\xF1\xF2\xFC UTF-8 "
+    "\xE2 \xF2\xE5\xEA\xF1\xF2\xE5";
+// "Недопустимая последовательность UTF-16 в тексте"
+constexpr std::string_view kInvalidUtf16 =
+    "\xCD\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
+    "\xEF\xEE\xF1\xEB\xE5\xE4\xEE\xE2\xE0\xF2\xE5\xEB\xFC\xED\xEE\xF1\xF2\xFC UTF-16 "
+    "\xE2 \xF2\xE5\xEA\xF1\xF2\xE5";
+// "Символ U+%04X не имеет представления в кодировке Windows-1251"
+constexpr const char* kNoCp1251Form =
+    "\xD1\xE8\xEC\xE2\xEE\xEB U+%04X \xED\xE5 \xE8\xEC\xE5\xE5\xF2 "
+    "\xEF\xF0\xE5\xE4\xF1\xF2\xE0\xE2\xEB\xE5\xED\xE8\xFF \xE2 "
+    "\xEA\xEE\xE4\xE8\xF0\xEE\xE2\xEA\xE5 Windows-1251";
+// "Файл закончился раньше, чем указано в его заголовке: прочитано записей %d из %d"
+constexpr const char* kTruncated =
+    "\xD4\xE0\xE9\xEB \xE7\xE0\xEA\xEE\xED\xF7\xE8\xEB\xF1\xFF \xF0\xE0\xED\xFC\xF8\xE5, "
+    "\xF7\xE5\xEC \xF3\xEA\xE0\xE7\xE0\xED\xEE \xE2 \xE5\xE3\xEE "
+    "\xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEA\xE5: \xEF\xF0\xEE\xF7\xE8\xF2\xE0\xED\xEE "
+    "\xE7\xE0\xEF\xE8\xF1\xE5\xE9 %d \xE8\xE7 %d";
+// "Не является обычным файлом"
+constexpr std::string_view kNotRegular = "\xCD\xE5 \xFF\xE2\xEB\xFF\xE5\xF2\xF1\xFF "
+                                         "\xEE\xE1\xFB\xF7\xED\xFB\xEC \xF4\xE0\xE9\xEB\xEE\xEC";
+// "Не удается открыть файл "
+constexpr std::string_view kCannotOpen =
+    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xEE\xF2\xEA\xF0\xFB\xF2\xFC \xF4\xE0\xE9\xEB ";
+// "Не удается создать файл "
+constexpr std::string_view kCannotCreate =
+    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xF1\xEE\xE7\xE4\xE0\xF2\xFC \xF4\xE0\xE9\xEB ";
+// "Текст с переводом строки не может быть записан в файл: "
+constexpr std::string_view kLineBreakInText =
+    "\xD2\xE5\xEA\xF1\xF2 \xF1 \xEF\xE5\xF0\xE5\xE2\xEE\xE4\xEE\xEC \xF1\xF2\xF0\xEE\xEA\xE8 "
+    "\xED\xE5 \xEC\xEE\xE6\xE5\xF2 \xE1\xFB\xF2\xFC \xE7\xE0\xEF\xE8\xF1\xE0\xED \xE2 "
+    "\xF4\xE0\xE9\xEB: ";
+// "Слишком длинный текст"
+constexpr std::string_view kTextTooLong =
+    "\xD1\xEB\xE8\xF8\xEA\xEE\xEC \xE4\xEB\xE8\xED\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2";
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr size_t kBufferSize = 64 * 1024;
+// A text shown inside a message is cut to this many bytes.
+constexpr size_t kMaxShownText = 200;
+
+// Tags of the old format.
+enum : uint8_t {
+    kTagInt8 = 0x02,
+    kTagInt16 = 0x03,
+    kTagInt32 = 0x04,
+    kTagShortText = 0x06,
+    kTagFalse = 0x08,
+    kTagTrue = 0x09,
+    kTagLongText = 0x0C,
+    kTagDate = 0x11,
+    kTagUtf16Text = 0x12,
+    kTagInt64 = 0x13,
+    kTagUtf8Text = 0x14,
+};
+
+std::string Format(const char* format, auto... args) {
+    char buffer[512];
+    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
+    return std::string(buffer, static_cast<size_t>(std::max(length, 0)));
+}
+
+// A text that the current format cannot hold; unlike a system failure its reason is shown,
+// as nothing else would tell the operator which entry is to blame.
+class ETextNotWritable : public EWriteError {
+  public:
+    using EWriteError::EWriteError;
+};
+
+std::string Shown(std::string_view text) {
+    return text.size() > kMaxShownText ? std::string(text.substr(0, kMaxShownText)) + "..."
+                                       : std::string(text);
+}
+
+// "Ошибка записи в файл <name>", with the reason on a second line when there is one to show.
+std::string WriteErrorText(const std::string& fileName, const EWriteError* error = nullptr) {
+    std::string text = std::string(kWriteError) + fileName;
+    if (error != nullptr && dynamic_cast<const ETextNotWritable*>(error) != nullptr) {
+        text += kCrLf;
+        text += error->what();
+    }
+    return text;
+}
+
+// Owns a file descriptor.
+class TFd {
+  public:
+    explicit TFd(int fd = -1) : Fd(fd) {}
+    ~TFd() { Close(); }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return Fd; }
+    // Closes now; false when the system reports that written data may be lost.
+    bool Close() {
+        const int fd = std::exchange(Fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int Fd;
+};
+
+// A file created beside the target for a safe save; removed unless Keep is called.
+class TSiblingFile {
+  public:
+    ~TSiblingFile() {
+        if (!Path.empty()) {
+            ::unlink(Path.c_str());
+        }
+    }
+    std::string Path; // UTF-8
+    void Keep() { Path.clear(); }
+};
+
+[[noreturn]] void ThrowPastEnd() {
+    throw EReadError(std::string(kPastEnd));
+}
+
+[[noreturn]] void ThrowInvalidTag(uint8_t tag) {
+    throw EReadError(std::string(kInvalidTag) + Format("0x%02X", tag));
+}
+
+[[noreturn]] void ThrowNoCp1251Form(char32_t cp) {
+    throw EReadError(Format(kNoCp1251Form, static_cast<unsigned>(cp)));
+}
+
+void AppendCp1251(std::string& out, char32_t cp) {
+    // Byte 0x98 has no character in the code page and is carried as U+0098 in UTF texts;
+    // a hash byte of that value must come back, or about one hash in eight would fail.
+    if (cp == 0x98) {
+        out += '\x98';
+        return;
+    }
+    bool ok = false;
+    const unsigned char c = UnicodeToCp1251(cp, ok);
+    if (!ok) {
+        ThrowNoCp1251Form(cp);
+    }
+    out += static_cast<char>(c);
+}
+
+// Strict UTF-8: no stray continuation bytes, truncated or overlong forms, surrogates or
+// values above U+10FFFF. Every character must have a CP1251 form.
+std::string Utf8TextToCp1251(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[pos++]);
+        size_t more = 0;
+        char32_t cp = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            cp = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            more = 1, cp = lead & 0x1Fu, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            more = 2, cp = lead & 0x0Fu, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            more = 3, cp = lead & 0x07u, minimum = 0x10000;
+        } else {
+            throw EReadError(std::string(kInvalidUtf8));
+        }
+        if (text.size() - pos < more) {
+            throw EReadError(std::string(kInvalidUtf8));
+        }
+        for (; more > 0; --more) {
+            const auto next = static_cast<unsigned char>(text[pos++]);
+            if ((next & 0xC0) != 0x80) {
+                throw EReadError(std::string(kInvalidUtf8));
+            }
+            cp = (cp << 6) | (next & 0x3Fu);
+        }
+        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            throw EReadError(std::string(kInvalidUtf8));
+        }
+        AppendCp1251(out, cp);
+    }
+    return out;
+}
+
+// UTF-16LE with surrogate pairs; a lone surrogate is invalid.
+std::string Utf16TextToCp1251(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const auto unitAt = [&](size_t i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    };
+    const size_t units = bytes.size() / 2;
+    for (size_t i = 0; i < units; ++i) {
+        char32_t cp = unitAt(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
+            unitAt(i + 1) <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            throw EReadError(std::string(kInvalidUtf16));
+        }
+        AppendCp1251(out, cp);
+    }
+    return out;
+}
+
+uint64_t ReadLittleEndian(const unsigned char* bytes, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = size; i > 0; --i) {
+        value = (value << 8) | bytes[i - 1];
+    }
+    return value;
+}
+
+void WriteLittleEndian(std::string& out, uint64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// A decimal integer with optional leading blanks and sign; nullopt for anything else and
+// for a value outside 32 bits.
+std::optional<int32_t> ParseInt(std::string_view text) {
+    size_t pos = text.find_first_not_of(" \t");
+    if (pos == std::string_view::npos) {
+        return std::nullopt;
+    }
+    bool negative = false;
+    if (text[pos] == '+' || text[pos] == '-') {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (pos == text.size()) {
+        return std::nullopt;
+    }
+    int64_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        if (text[pos] < '0' || text[pos] > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (text[pos] - '0');
+        if (value > static_cast<int64_t>(INT32_MAX) + 1) {
+            return std::nullopt;
+        }
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(value);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// StrToHash for a line of the file: the usual line of 32 hexadecimal words is parsed in one
+// pass (a million entries must load quickly); anything else goes to StrToHash itself, which
+// gives all zero bytes or fails exactly as it always does.
+void ParseHashLine(const std::string& line, THashValue& hash) {
+    THashValue parsed{};
+    size_t words = 0;
+    size_t pos = 0;
+    while (true) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\r' || line[pos] == '\n')) {
+            ++pos;
+        }
+        if (pos == line.size()) {
+            break;
+        }
+        if (words == parsed.size()) {
+            StrToHash(line, hash);
+            return;
+        }
+        unsigned value = 0;
+        for (; pos < line.size() && line[pos] != ' ' && line[pos] != '\r' && line[pos] != '\n';
+             ++pos) {
+            const int digit = HexDigit(line[pos]);
+            if (digit < 0) {
+                StrToHash(line, hash);
+                return;
+            }
+            value = ((value << 4) | static_cast<unsigned>(digit)) & 0xFFu;
+        }
+        parsed[words++] = static_cast<uint8_t>(value);
+    }
+    if (words != parsed.size()) {
+        StrToHash(line, hash);
+        return;
+    }
+    hash = parsed;
+}
+
+// The hash value as one line of 32 groups "XX ".
+std::string HashLine(const THashValue& hash) {
+    return ReplaceStr(HashToStr(hash), kCrLf, "");
+}
+
+void WriteTextLine(TFileOutput& out, std::string_view text) {
+    // An LF inside a text would shift every following line of the file.
+    if (text.find('\n') != std::string_view::npos) {
+        throw ETextNotWritable(std::string(kLineBreakInText) + Shown(text));
+    }
+    out.WriteLine(text);
+}
+
+// Lines 1 to 5 + 3n of the current format.
+void WriteListLines(const TVerItemList& list, TFileOutput& out) {
+    out.WriteLine(kVrfHeader);
+    WriteTextLine(out, list.Version);
+    WriteTextLine(out, list.Description);
+    out.WriteLine(DateToHexStr(list.CreationDate));
+    out.WriteLine(std::to_string(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) {
+        ProcessPendingEvents();
+        const TVerItem& item = list.Items(i);
+        WriteTextLine(out, item.FileName);
+        out.WriteLine(IIF("1", "0", item.Calculated));
+        out.WriteLine(HashLine(item.Hash));
+    }
+}
+
+// Opens a file for writing from its start, creating it when needed. Non-blocking, so that
+// a FIFO without a reader fails at once instead of hanging.
+int OpenForWriting(const std::string& fileName) {
+    const int fd = ::open(Cp1251ToUtf8(fileName).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EFileError(std::string(kCannotCreate) + fileName + ": " + std::string(kNotRegular));
+    }
+    return fd;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a new file with a unique name in `dir` (UTF-8), readable as a file the program
+// would create itself. Returns its descriptor, or -1 with errno set.
+int CreateSibling(const std::string& dir, std::string& path) {
+    static std::mt19937 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "/.quelt-";
+        for (int i = 0; i < 8; ++i) {
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        }
+        path = dir + name + ".tmp";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// A symbolic link as the target is followed, so that the linked file is replaced and the
+// link stays; a link that leads nowhere or out of the code page's reach is replaced itself.
+std::string SaveTarget(const std::string& fileName) {
+    std::string target = Cp1251ToUtf8(fileName);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            if (Utf8ToCp1251(resolved)) {
+                return resolved;
+            }
+        }
+    }
+    return target;
+}
+
+void SyncDirectory(const std::string& dir) {
+    const TFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0) {
+        ::fsync(fd.Get());
+    }
+}
+
+} // namespace
+
+std::string SystemErrorText(int error) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may be in the user's language (UTF-8).
+    const char* text = strerror_r(error, buffer, sizeof buffer);
+    if (auto cp1251 = Utf8ToCp1251(text)) {
+        return *cp1251;
+    }
+    return "errno " + std::to_string(error);
+}
+
+std::string DateToHexStr(TDateTime date) {
+    const auto bits = std::bit_cast<uint64_t>(date);
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+        text += Format("%.2X ", static_cast<unsigned>((bits >> (8 * i)) & 0xFF));
+    }
+    return text;
+}
+
+TDateTime HexStrToDate(std::string_view text) {
+    uint64_t bits = 0;
+    int words = 0;
+    size_t pos = 0;
+    while (true) {
+        pos = text.find_first_not_of(' ', pos);
+        if (pos == std::string_view::npos) {
+            break;
+        }
+        size_t end = text.find(' ', pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        if (words == 8) {
+            return 0;
+        }
+        unsigned value = 0;
+        for (size_t i = pos; i < end; ++i) {
+            const int digit = HexDigit(text[i]);
+            if (digit < 0) {
+                return 0;
+            }
+            value = value * 16 + static_cast<unsigned>(digit);
+            if (value > 0xFF) {
+                return 0;
+            }
+        }
+        bits |= static_cast<uint64_t>(value) << (8 * words);
+        ++words;
+        pos = end;
+    }
+    return words == 8 ? std::bit_cast<TDateTime>(bits) : 0;
+}
+
+// ---- Buffered file input and output -------------------------------------------------
+
+TFileInput::TFileInput(int fd) : Fd(fd), Buffer(kBufferSize) {}
+
+bool TFileInput::Fill() {
+    if (Eof) {
+        return false;
+    }
+    while (true) {
+        const ssize_t got = ::read(Fd, Buffer.data(), Buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw EReadError(SystemErrorText(errno));
+        }
+        Pos = 0;
+        Len = static_cast<size_t>(got);
+        Eof = got == 0;
+        return !Eof;
+    }
+}
+
+size_t TFileInput::Read(char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        if (Pos == Len && !Fill()) {
+            break;
+        }
+        const size_t part = std::min(size - done, Len - Pos);
+        std::memcpy(data + done, Buffer.data() + Pos, part);
+        Pos += part;
+        done += part;
+    }
+    return done;
+}
+
+bool TFileInput::ReadLine(std::string& line) {
+    line.clear();
+    bool any = false;
+    while (Pos < Len || Fill()) {
+        any = true;
+        const char* start = Buffer.data() + Pos;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', Len - Pos));
+        if (lf == nullptr) {
+            line.append(start, Len - Pos);
+            Pos = Len;
+            continue;
+        }
+        line.append(start, static_cast<size_t>(lf - start));
+        Pos += static_cast<size_t>(lf - start) + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        return true;
+    }
+    return any;
+}
+
+void TFileInput::Rewind() {
+    if (::lseek(Fd, 0, SEEK_SET) != 0) {
+        throw EReadError(SystemErrorText(errno));
+    }
+    Pos = Len = 0;
+    Eof = false;
+}
+
+TFileOutput::TFileOutput(int fd) : Fd(fd) {
+    Buffer.reserve(kBufferSize);
+}
+
+void TFileOutput::Write(std::string_view data) {
+    Buffer.append(data);
+    if (Buffer.size() >= kBufferSize) {
+        Flush();
+    }
+}
+
+void TFileOutput::WriteLine(std::string_view line) {
+    Write(line);
+    Write(kCrLf);
+}
+
+void TFileOutput::Flush() {
+    std::string_view rest = Buffer;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(Fd, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            Buffer.clear();
+            throw EWriteError(SystemErrorText(error));
+        }
+        rest.remove_prefix(static_cast<size_t>(written));
+    }
+    Buffer.clear();
+}
+
+// ---- Values of the old format -------------------------------------------------------
+
+uint8_t TTagReader::ReadByte() {
+    char c = 0;
+    ReadExact(&c, 1);
+    return static_cast<uint8_t>(c);
+}
+
+void TTagReader::ReadExact(void* data, size_t size) {
+    if (Input.Read(static_cast<char*>(data), size) != size) {
+        ThrowPastEnd();
+    }
+}
+
+std::string TTagReader::ReadBytes(uint64_t size) {
+    // Grows with what the file really holds, so a huge length in a short file fails at its
+    // end instead of reserving the memory it promises.
+    std::string bytes;
+    while (bytes.size() < size) {
+        const size_t part =
+            static_cast<size_t>(std::min<uint64_t>(size - bytes.size(), kBufferSize));
+        const size_t old = bytes.size();
+        bytes.resize(old + part);
+        if (Input.Read(bytes.data() + old, part) != part) {
+            ThrowPastEnd();
+        }
+    }
+    return bytes;
+}
+
+int64_t TTagReader::ReadIntegerPayload(uint8_t tag) {
+    unsigned char bytes[8];
+    switch (tag) {
+    case kTagInt8:
+        ReadExact(bytes, 1);
+        return static_cast<int8_t>(bytes[0]);
+    case kTagInt16:
+        ReadExact(bytes, 2);
+        return static_cast<int16_t>(ReadLittleEndian(bytes, 2));
+    case kTagInt32:
+        ReadExact(bytes, 4);
+        return static_cast<int32_t>(ReadLittleEndian(bytes, 4));
+    case kTagInt64:
+        ReadExact(bytes, 8);
+        return static_cast<int64_t>(ReadLittleEndian(bytes, 8));
+    default:
+        ThrowInvalidTag(tag);
+    }
+}
+
+std::string TTagReader::ReadText() {
+    const uint8_t tag = ReadByte();
+    unsigned char length[4];
+    switch (tag) {
+    case kTagShortText:
+        ReadExact(length, 1);
+        return ReadBytes(length[0]);
+    case kTagLongText:
+        ReadExact(length, 4);
+        return ReadBytes(ReadLittleEndian(length, 4));
+    case kTagUtf16Text:
+        ReadExact(length, 4);
+        return Utf16TextToCp1251(ReadBytes(2 * ReadLittleEndian(length, 4)));
+    case kTagUtf8Text:
+        ReadExact(length, 4);
+        return Utf8TextToCp1251(ReadBytes(ReadLittleEndian(length, 4)));
+    default:
+        ThrowInvalidTag(tag);
+    }
+}
+
+int32_t TTagReader::ReadInteger() {
+    const uint8_t tag = ReadByte();
+    if (tag != kTagInt8 && tag != kTagInt16 && tag != kTagInt32) {
+        ThrowInvalidTag(tag);
+    }
+    return static_cast<int32_t>(ReadIntegerPayload(tag));
+}
+
+bool TTagReader::ReadBoolean() {
+    return ReadByte() == kTagTrue;
+}
+
+TDateTime TTagReader::ReadDate() {
+    const uint8_t tag = ReadByte();
+    if (tag == kTagDate) {
+        unsigned char bytes[8];
+        ReadExact(bytes, 8);
+        return std::bit_cast<TDateTime>(ReadLittleEndian(bytes, 8));
+    }
+    // A whole number of days.
+    return static_cast<TDateTime>(ReadIntegerPayload(tag));
+}
+
+char TTagReader::ReadChar() {
+    const std::string text = ReadText();
+    if (text.size() != 1) {
+        throw EReadError(std::string(kInvalidChar) + std::to_string(text.size()));
+    }
+    return text[0];
+}
+
+void TTagWriter::WriteText(std::string_view text) {
+    std::string out;
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string utf8 = ascii ? std::string() : Cp1251ToUtf8(text);
+    const std::string_view payload = ascii ? text : std::string_view(utf8);
+    if (payload.size() > UINT32_MAX) {
+        throw EWriteError(std::string(kTextTooLong));
+    }
+    if (!ascii) {
+        out += static_cast<char>(kTagUtf8Text);
+        WriteLittleEndian(out, payload.size(), 4);
+    } else if (payload.size() <= 0xFF) {
+        out += static_cast<char>(kTagShortText);
+        out += static_cast<char>(payload.size());
+    } else {
+        out += static_cast<char>(kTagLongText);
+        WriteLittleEndian(out, payload.size(), 4);
+    }
+    Output.Write(out);
+    Output.Write(payload);
+}
+
+void TTagWriter::WriteInteger(int32_t value) {
+    std::string out;
+    if (value >= INT8_MIN && value <= INT8_MAX) {
+        out += static_cast<char>(kTagInt8);
+        WriteLittleEndian(out, static_cast<uint64_t>(value), 1);
+    } else if (value >= INT16_MIN && value <= INT16_MAX) {
+        out += static_cast<char>(kTagInt16);
+        WriteLittleEndian(out, static_cast<uint64_t>(value), 2);
+    } else {
+        out += static_cast<char>(kTagInt32);
+        WriteLittleEndian(out, static_cast<uint64_t>(value), 4);
+    }
+    Output.Write(out);
+}
+
+void TTagWriter::WriteBoolean(bool value) {
+    const char tag = static_cast<char>(value ? kTagTrue : kTagFalse);
+    Output.Write(std::string_view(&tag, 1));
+}
+
+void TTagWriter::WriteDate(TDateTime value) {
+    std::string out(1, static_cast<char>(kTagDate));
+    WriteLittleEndian(out, std::bit_cast<uint64_t>(value), 8);
+    Output.Write(out);
+}
+
+void TTagWriter::WriteChar(char value) {
+    WriteText(std::string_view(&value, 1));
+}
+
+void TVerItem::ReadFromReader(TTagReader& reader) {
+    FileName = reader.ReadText();
+    Calculated = reader.ReadBoolean();
+    for (uint8_t& byte : Hash) {
+        byte = static_cast<uint8_t>(reader.ReadChar());
+    }
+}
+
+void TVerItem::WriteToWriter(TTagWriter& writer) const {
+    writer.WriteText(FileName);
+    writer.WriteBoolean(Calculated);
+    for (const uint8_t byte : Hash) {
+        writer.WriteChar(static_cast<char>(byte));
+    }
+}
+
+// ---- The verification file ----------------------------------------------------------
+
+bool TVerItemList::Read(const std::string& fileName) {
+    NewFormat = false;
+    // Non-blocking, so that a FIFO without a writer does not hold the program.
+    const TFd fd(::open(Cp1251ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        throw EFileError(std::string(kCannotOpen) + fileName + ": " + SystemErrorText(errno));
+    }
+    TFileInput input(fd.Get());
+
+    char header[kVrfHeader.size()];
+    size_t got = 0;
+    try {
+        struct stat st {};
+        if (::fstat(fd.Get(), &st) != 0) {
+            throw EReadError(SystemErrorText(errno));
+        }
+        // A directory's own read error says best what is wrong with it.
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            throw EReadError(std::string(kNotRegular));
+        }
+        got = input.Read(header, sizeof header);
+    } catch (const EReadError& e) {
+        ShowErr(std::string(kHeaderReadError) + std::string(kCrLf) + e.what());
+        return false;
+    }
+    NewFormat = got == kVrfHeader.size() && std::string_view(header, got) == kVrfHeader;
+
+    try {
+        if (NewFormat) {
+            ReadNewFormat(input);
+        } else {
+            input.Rewind();
+            ReadOldFormat(input);
+        }
+    } catch (const EReadError& e) {
+        // Not a verification file, a damaged one, or a read error: the entries read so far
+        // stay.
+        ShowErr(std::string(kReadError) + fileName + std::string(kCrLf) + e.what());
+        return false;
+    } catch (const EConvertError& e) {
+        // A hash word that is not hexadecimal.
+        ShowErr(std::string(kReadError) + fileName + std::string(kCrLf) + e.what());
+        return false;
+    }
+    ListHashCalculated = true;
+    return true;
+}
+
+void TVerItemList::ReadNewFormat(TFileInput& input) {
+    std::string line;
+    input.ReadLine(line); // the rest of the header line
+    input.ReadLine(Version);
+    input.ReadLine(Description);
+    input.ReadLine(line);
+    CreationDate = HexStrToDate(line);
+    input.ReadLine(line);
+    const int32_t count = ParseInt(line).value_or(0);
+    for (int32_t i = 0; i < count; ++i) {
+        ProcessPendingEvents();
+        auto item = std::make_unique<TVerItem>();
+        std::string calculated;
+        std::string hash;
+        // Lines past the end would read as empty, but an entry the file does not hold is
+        // a damaged file, and a huge count must not fill the memory with empty entries.
+        if (!input.ReadLine(item->FileName) || !input.ReadLine(calculated) ||
+            !input.ReadLine(hash)) {
+            throw EReadError(Format(kTruncated, i, count));
+        }
+        item->Calculated = ParseInt(calculated) == 1;
+        ParseHashLine(hash, item->Hash);
+        AddItem(std::move(item));
+    }
+    input.ReadLine(line);
+    ParseHashLine(line, ListHash);
+}
+
+void TVerItemList::ReadOldFormat(TFileInput& input) {
+    TTagReader reader(input);
+    Description = reader.ReadText();
+    CreationDate = reader.ReadDate();
+    const int32_t count = reader.ReadInteger();
+    for (int32_t i = 0; i < count; ++i) {
+        ProcessPendingEvents();
+        auto item = std::make_unique<TVerItem>();
+        item->ReadFromReader(reader);
+        AddItem(std::move(item));
+    }
+    THashValue hash{};
+    for (uint8_t& byte : hash) {
+        byte = static_cast<uint8_t>(reader.ReadChar());
+    }
+    ListHash = hash;
+}
+
+bool TVerItemList::WriteNewFormat(const std::string& fileName) {
+    TFd fd(OpenForWriting(fileName));
+    try {
+        TFileOutput out(fd.Get());
+        WriteListLines(*this, out);
+        out.Flush();
+    } catch (const EWriteError& e) {
+        ShowErr(WriteErrorText(fileName, &e));
+        return false;
+    }
+    if (!fd.Close()) {
+        ShowErr(WriteErrorText(fileName));
+        return false;
+    }
+    return true;
+}
+
+bool TVerItemList::AppendListHash(const std::string& fileName) {
+    if (!AppendLine(fileName, HashLine(ListHash))) {
+        ShowErr(WriteErrorText(fileName));
+        return false;
+    }
+    return true;
+}
+
+bool TVerItemList::WriteOldFormat(const std::string& fileName) {
+    try {
+        TFd fd(OpenForWriting(fileName));
+        TFileOutput out(fd.Get());
+        TTagWriter writer(out);
+        writer.WriteText(Description);
+        writer.WriteDate(CreationDate);
+        writer.WriteInteger(Count());
+        for (int i = 0; i < Count(); ++i) {
+            Items(i).WriteToWriter(writer);
+        }
+        out.Flush();
+        if (!fd.Close()) {
+            throw EWriteError(SystemErrorText(errno));
+        }
+    } catch (const EWriteError& e) {
+        ShowErr(WriteErrorText(fileName, &e));
+        throw EFileError(std::string(kWriteError) + fileName + ": " + e.what());
+    } catch (const EFileError&) {
+        ShowErr(WriteErrorText(fileName));
+        throw;
+    }
+    return true;
+}
+
+bool TVerItemList::Write(const std::string& fileName) {
+    CreationDate = Now();
+    // The new file is completed beside the target and then renamed over it, so the old
+    // file stays as it was until the new one is whole, and after any failure.
+    const std::string target = SaveTarget(fileName);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(EISDIR));
+    }
+    // Renaming would replace a file the user may not write.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(errno));
+    }
+    TSiblingFile sibling;
+    TFd fd(CreateSibling(DirectoryOf(target), sibling.Path));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        sibling.Keep();
+        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(error));
+    }
+    if (exists) {
+        ::fchmod(fd.Get(), old.st_mode & 07777);
+    }
+    try {
+        TFileOutput out(fd.Get());
+        WriteListLines(*this, out);
+        out.Flush();
+        // The sibling's name is the target's directory and ASCII, so CP1251 can hold it.
+        if (!CalcFileHash(*Utf8ToCp1251(sibling.Path), ListHash)) {
+            return false;
+        }
+        out.WriteLine(HashLine(ListHash));
+        out.Flush();
+    } catch (const EWriteError& e) {
+        ShowErr(WriteErrorText(fileName, &e));
+        return false;
+    }
+    if (::fsync(fd.Get()) != 0 || !fd.Close() ||
+        ::rename(sibling.Path.c_str(), target.c_str()) != 0) {
+        ShowErr(WriteErrorText(fileName));
+        return false;
+    }
+    sibling.Keep();
+    SyncDirectory(DirectoryOf(target));
+    ListHashCalculated = true;
+    return true;
+}

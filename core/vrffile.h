@@ -1,0 +1,105 @@
+#pragma once
+// The verification file: byte-level input and output, the values of the old tagged format,
+// and the text form of the creation date. Texts are CP1251.
+#include "util/datetime.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The first 35 bytes of a verification file of the current format:
+// "ZORVEK QUELT 2.0 " followed by "Список верификации".
+inline constexpr std::string_view kVrfHeader =
+    "ZORVEK QUELT 2.0 "
+    "\xD1\xEF\xE8\xF1\xEE\xEA \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8";
+
+// The 8 bytes of the date-time in memory order (least significant first), each as "XX ".
+std::string DateToHexStr(TDateTime date);
+// The reverse of DateToHexStr; 0 for a text that is not 8 hexadecimal bytes. Never fails.
+TDateTime HexStrToDate(std::string_view text);
+
+// A verification file that cannot be read as one; the text says why.
+class EReadError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+// Writing a verification file failed; the text says why.
+class EWriteError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The system's text for an errno value, in CP1251.
+std::string SystemErrorText(int error);
+
+// Buffered reading from an open file descriptor (not owned).
+class TFileInput {
+  public:
+    explicit TFileInput(int fd);
+    // Reads up to `size` bytes; fewer only at the end of the file. Throws EReadError when
+    // the system reports a read error.
+    size_t Read(char* data, size_t size);
+    // The next line without its LF or CR LF; false when the file has no more bytes.
+    bool ReadLine(std::string& line);
+    // Starts again from the beginning of the file.
+    void Rewind();
+
+  private:
+    bool Fill();
+
+    int Fd;
+    std::vector<char> Buffer;
+    size_t Pos = 0;
+    size_t Len = 0;
+    bool Eof = false;
+};
+
+// Buffered writing to an open file descriptor (not owned). Throws EWriteError.
+class TFileOutput {
+  public:
+    explicit TFileOutput(int fd);
+    void Write(std::string_view data);
+    void WriteLine(std::string_view line); // the line and CR LF
+    void Flush();
+
+  private:
+    int Fd;
+    std::string Buffer;
+};
+
+// Reads the values of the old tagged format. Every failure throws EReadError: a value of
+// another kind, a text that the code page cannot hold, or the end of the file inside a
+// value. A length never makes it reserve more memory than the file really holds.
+class TTagReader {
+  public:
+    explicit TTagReader(TFileInput& input) : Input(input) {}
+    std::string ReadText();
+    int32_t ReadInteger();
+    bool ReadBoolean();
+    TDateTime ReadDate();
+    char ReadChar();
+
+  private:
+    uint8_t ReadByte();
+    void ReadExact(void* data, size_t size);
+    std::string ReadBytes(uint64_t size);
+    int64_t ReadIntegerPayload(uint8_t tag);
+
+    TFileInput& Input;
+};
+
+// Writes the values of the old tagged format, each in its shortest form.
+class TTagWriter {
+  public:
+    explicit TTagWriter(TFileOutput& output) : Output(output) {}
+    void WriteText(std::string_view text);
+    void WriteInteger(int32_t value);
+    void WriteBoolean(bool value);
+    void WriteDate(TDateTime value);
+    void WriteChar(char value);
+
+  private:
+    TFileOutput& Output;
+};
