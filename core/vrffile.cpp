@@ -134,6 +134,15 @@ std::string WriteErrorText(const std::string& fileName, const EWriteError* error
     return text;
 }
 
+// The file-system (UTF-8) name of a CP1251 file name. A zero byte would cut the name short
+// and so name another file.
+std::string SystemPath(const std::string& fileName, std::string_view failure) {
+    if (fileName.find('\0') != std::string::npos) {
+        throw EFileError(std::string(failure) + fileName + ": " + SystemErrorText(EINVAL));
+    }
+    return Cp1251ToUtf8(fileName);
+}
+
 // Owns a file descriptor.
 class TFd {
   public:
@@ -382,7 +391,7 @@ void WriteListLines(const TVerItemList& list, TFileOutput& out) {
 // Opens a file for writing from its start, creating it when needed. Non-blocking, so that
 // a FIFO without a reader fails at once instead of hanging.
 int OpenForWriting(const std::string& fileName) {
-    const int fd = ::open(Cp1251ToUtf8(fileName).c_str(),
+    const int fd = ::open(SystemPath(fileName, kCannotCreate).c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(errno));
@@ -425,7 +434,7 @@ int CreateSibling(const std::string& dir, std::string& path) {
 // A symbolic link as the target is followed, so that the linked file is replaced and the
 // link stays; a link that leads nowhere or out of the code page's reach is replaced itself.
 std::string SaveTarget(const std::string& fileName) {
-    std::string target = Cp1251ToUtf8(fileName);
+    std::string target = SystemPath(fileName, kCannotCreate);
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* real = ::realpath(target.c_str(), nullptr)) {
@@ -777,7 +786,8 @@ void TVerItem::WriteToWriter(TTagWriter& writer) const {
 bool TVerItemList::Read(const std::string& fileName) {
     NewFormat = false;
     // Non-blocking, so that a FIFO without a writer does not hold the program.
-    const TFd fd(::open(Cp1251ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const TFd fd(
+        ::open(SystemPath(fileName, kCannotOpen).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         throw EFileError(std::string(kCannotOpen) + fileName + ": " + SystemErrorText(errno));
     }
@@ -886,7 +896,7 @@ bool TVerItemList::WriteNewFormat(const std::string& fileName) {
 }
 
 bool TVerItemList::AppendListHash(const std::string& fileName) {
-    if (!AppendLine(fileName, HashLine(ListHash))) {
+    if (fileName.find('\0') != std::string::npos || !AppendLine(fileName, HashLine(ListHash))) {
         ShowErr(WriteErrorText(fileName));
         return false;
     }
@@ -946,8 +956,8 @@ bool TVerItemList::Write(const std::string& fileName) {
         TFileOutput out(fd.Get());
         WriteListLines(*this, out);
         out.Flush();
-        // The sibling's name is the target's directory and ASCII, so CP1251 can hold it.
-        if (!CalcFileHash(*Utf8ToCp1251(sibling.Path), ListHash)) {
+        const std::optional<std::string> siblingName = Utf8ToCp1251(sibling.Path);
+        if (!siblingName || !CalcFileHash(*siblingName, ListHash)) {
             return false;
         }
         out.WriteLine(HashLine(ListHash));

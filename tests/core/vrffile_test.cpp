@@ -357,6 +357,9 @@ TEST_F(VrfFileTest, FilesThatCannotBeReadAtAll) {
     TVerItemList list("/p/");
     list.Description = "kept";
     EXPECT_THROW(list.Read(Path("missing.vrf")), EFileError);
+    // A zero byte would cut the name short and open another file.
+    WriteAll(Path("a"), kHeader);
+    EXPECT_THROW(list.Read(Path("a") + std::string(1, '\0') + "b"), EFileError);
     EXPECT_FALSE(list.NewFormat);
     EXPECT_EQ(list.Description, "kept");
     EXPECT_TRUE(Errors.empty());
@@ -603,6 +606,10 @@ TEST_F(VrfFileTest, SaveThatCannotCreateItsFileThrows) {
     EXPECT_TRUE(fs::is_directory(Path("dir.vrf")));
     EXPECT_THROW(list.Write(Path("missing/a.vrf")), EFileError);
     EXPECT_THROW(list.WriteNewFormat(Path("missing/a.vrf")), EFileError);
+    const std::string zeroByte = Path("a") + std::string(1, '\0') + "b";
+    EXPECT_THROW(list.Write(zeroByte), EFileError);
+    EXPECT_THROW(list.WriteNewFormat(zeroByte), EFileError);
+    EXPECT_FALSE(fs::exists(Path("a")));
     EXPECT_TRUE(Errors.empty());
     EXPECT_NE(list.CreationDate, 0.0); // set before the failure
 
@@ -612,6 +619,7 @@ TEST_F(VrfFileTest, SaveThatCannotCreateItsFileThrows) {
         fs::permissions(Path("ro"), fs::perms(0555));
         EXPECT_THROW(list.Write(Path("ro/a.vrf")), EFileError);
         EXPECT_EQ(ReadAll(Path("ro/a.vrf")), "old");
+        fs::permissions(Path("ro"), fs::perms::owner_all);
     }
 }
 
