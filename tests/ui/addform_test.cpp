@@ -1,0 +1,179 @@
+// The add dialog's choices and the find dialog's request, without the main window.
+#include "tests/util/temp_dir.h"
+#include "ui/dialogs/addform.h"
+#include "ui/dialogs/finddialog.h"
+#include "util/ansi.h"
+#include "util/runoptions.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure output for Qt texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// Clicks a check box or radio button on its indicator, where it reacts.
+void clickIndicator(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+TEST(AddForm, ControlsFollowTheChoicesAndGiveThemBack) {
+    const TAddChoices cases[] = {
+        {true, true, false, "*.*", "/base"},
+        {false, false, true, Ansi("*.txt; отчёт*.doc"), Ansi("/данные")},
+        {true, false, false, "", ""},
+        {false, true, true, "*.exe", "/x"},
+    };
+    for (const TAddChoices& c : cases) {
+        TAddForm form;
+        form.Load(c);
+        EXPECT_EQ(form.CustomPanel->isHidden(), c.AddFiles) << "masks only for a directory";
+        EXPECT_EQ(form.DirCE->isEnabled(), !c.AddAbsolute) << "base only for relative names";
+        const auto back = form.Choices();
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->AddAbsolute, c.AddAbsolute);
+        EXPECT_EQ(back->AddFiles, c.AddFiles);
+        EXPECT_EQ(back->AddSubDirs, c.AddSubDirs);
+        EXPECT_EQ(back->AddMasks, c.AddMasks);
+        EXPECT_EQ(back->BaseDir, c.BaseDir);
+    }
+}
+
+TEST(AddForm, ClickingTheRadioButtonsSwitchesPanelAndField) {
+    TAddForm form;
+    form.show();
+    EXPECT_TRUE(form.AddAbsRB->isChecked());
+    EXPECT_TRUE(form.AddFileRB->isChecked());
+    EXPECT_FALSE(form.CustomPanel->isVisible());
+    EXPECT_FALSE(form.DirCE->isEnabled());
+    EXPECT_EQ(form.MaskEdt->text(), "*.*");
+    EXPECT_EQ(form.windowTitle(), q("Добавить файлы в список верификации"));
+    EXPECT_EQ(form.Label1->text(),
+              q("Маски добавляемых из каталога  файлов, разделенные точкой с запятой (;):"));
+
+    clickIndicator(form.AddDirRB);
+    clickIndicator(form.AddRelRB);
+    EXPECT_TRUE(form.CustomPanel->isVisible());
+    EXPECT_TRUE(form.DirCE->isEnabled());
+    clickIndicator(form.AddFileRB);
+    clickIndicator(form.AddAbsRB);
+    EXPECT_FALSE(form.CustomPanel->isVisible());
+    EXPECT_FALSE(form.DirCE->isEnabled());
+}
+
+TEST(AddForm, OkAcceptsAndCancelRejects) {
+    for (bool ok : {true, false}) {
+        TAddForm form;
+        form.show();
+        QTest::mouseClick(ok ? form.OkBtn : form.CancelBtn, Qt::LeftButton);
+        EXPECT_EQ(form.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+TEST(AddForm, BrowseStartsAtAnExistingFieldDirectoryElseTheProgramDirectory) {
+    TempDir dir;
+    RunOptions().ProgramDir = "/opt/quelt/";
+    struct Case {
+        QString field;
+        QString expectedStart;
+    } const cases[] = {
+        {QString::fromStdString(dir.path()), QString::fromStdString(dir.path())},
+        {QString::fromStdString(dir / "missing"), "/opt/quelt/"},
+        {"", "/opt/quelt/"},
+    };
+    for (const Case& c : cases) {
+        TAddForm form;
+        form.AddRelRB->setChecked(true); // the browse button works only for relative names
+        form.DirCE->Edit->setText(c.field);
+        QString title;
+        QString start;
+        SetChooseDirectoryHook([&](const QString& t, const QString& s) -> std::optional<QString> {
+            title = t;
+            start = s;
+            return std::nullopt; // cancelled: the field keeps its text
+        });
+        form.DirCE->Button->click();
+        EXPECT_EQ(title, q("Выберите базовый каталог"));
+        EXPECT_EQ(start, c.expectedStart);
+        EXPECT_EQ(form.DirCE->Edit->text(), c.field);
+    }
+    TAddForm form;
+    SetChooseDirectoryHook([](const QString&, const QString&) -> std::optional<QString> {
+        return q("/chosen/папка");
+    });
+    form.DirCEButtonClick();
+    EXPECT_EQ(form.DirCE->Edit->text(), q("/chosen/папка"));
+    SetChooseDirectoryHook({});
+    RunOptions() = TRunOptions{};
+}
+
+TEST(AddForm, TextsThatCp1251CannotHoldGiveNoChoices) {
+    for (bool inMasks : {true, false}) {
+        TAddForm form;
+        (inMasks ? form.MaskEdt : form.DirCE->Edit)->setText(q("/数据"));
+        EXPECT_FALSE(form.Choices().has_value());
+    }
+}
+
+TEST(FindDialog, StartsDownwardWithoutMatchCaseAndReportsEachFindNext) {
+    TFindDialog dialog;
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_TRUE(dialog.DownRB->isChecked());
+    EXPECT_FALSE(dialog.MatchCaseCB->isChecked());
+    EXPECT_TRUE(dialog.FindEdt->text().isEmpty());
+    EXPECT_FALSE(dialog.FindNextBtn->isEnabled()) << "nothing to find in an empty text";
+
+    dialog.show();
+    QSignalSpy finds(&dialog, &TFindDialog::Find);
+    dialog.FindEdt->setText(q("Отчёт"));
+    ASSERT_TRUE(dialog.FindNextBtn->isEnabled());
+    QTest::mouseClick(dialog.FindNextBtn, Qt::LeftButton);
+    QTest::keyClick(dialog.FindEdt, Qt::Key_Return); // the default button
+    EXPECT_EQ(finds.count(), 2);
+    EXPECT_TRUE(dialog.isVisible()) << "find next leaves the dialog open";
+
+    auto request = dialog.Request();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->Text, Ansi("Отчёт"));
+    EXPECT_TRUE(request->Down);
+    EXPECT_FALSE(request->MatchCase);
+
+    clickIndicator(dialog.UpRB);
+    clickIndicator(dialog.MatchCaseCB);
+    request = dialog.Request();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_FALSE(request->Down);
+    EXPECT_TRUE(request->MatchCase);
+
+    QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.FindEdt->text(), q("Отчёт")) << "the text stays for the next use";
+}
+
+TEST(FindDialog, ATextCp1251CannotHoldIsNoRequestButCanBeNamed) {
+    TFindDialog dialog;
+    dialog.FindEdt->setText(q("a数b"));
+    EXPECT_FALSE(dialog.Request().has_value());
+    EXPECT_EQ(dialog.FindTextLossy(), "a?b");
+}
+
+} // namespace

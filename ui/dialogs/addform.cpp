@@ -1,0 +1,227 @@
+#include "ui/dialogs/addform.h"
+
+#include "util/ansi.h"
+#include "util/cp1251.h"
+#include "util/runoptions.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+#include <utility>
+
+namespace {
+
+constexpr int kClientWidth = 442;
+constexpr int kClientHeight = 288;
+constexpr int kBrowseWidth = 20;
+
+QString qs(const std::string& cp1251) {
+    return QString::fromStdString(Utf8(cp1251));
+}
+
+// The dialog's own texts (CP1251).
+struct Texts {
+    std::string caption = Ansi("Добавить файлы в список верификации");
+    std::string pathGroup = Ansi(" Путь ");
+    std::string absolute = Ansi("Добавить файлы по абсолютному пути");
+    std::string relative = Ansi("Добавить файлы относительно базового каталога:");
+    std::string dirHint = Ansi("Базовый каталог, относительно которого добавляются файлы ");
+    std::string wayGroup = Ansi(" Способ выбора  ");
+    std::string files = Ansi("Выбрать файл(ы)");
+    std::string directory = Ansi("Выбрать каталог");
+    std::string masks =
+        Ansi("Маски добавляемых из каталога  файлов, разделенные точкой с запятой (;):");
+    std::string subDirs = Ansi("Добавлять содержимое подкаталогов");
+    std::string ok = Ansi("&Далее >>");
+    std::string cancel = Ansi("Отмена");
+    std::string chooseBase = Ansi("Выберите базовый каталог");
+};
+const Texts& texts() {
+    static const Texts t;
+    return t;
+}
+
+template <typename Widget>
+Widget* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+void centreOnScreen(QWidget& window) {
+    if (const QScreen* screen = window.screen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+TChooseDirectoryHook& chooseDirectoryHook() {
+    static TChooseDirectoryHook hook;
+    return hook;
+}
+TPickFilesHook& pickFilesHook() {
+    static TPickFilesHook hook;
+    return hook;
+}
+
+} // namespace
+
+TDirComboEdit::TDirComboEdit(QWidget* parent) : QWidget(parent) {
+    Edit = new QLineEdit(this);
+    Edit->setObjectName("Edit");
+    Button = new QToolButton(this);
+    Button->setObjectName("Button");
+    Button->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    Button->setIconSize(QSize(14, 14));
+    Button->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(Edit);
+    connect(Button, &QToolButton::clicked, this, &TDirComboEdit::ButtonClick);
+}
+
+void TDirComboEdit::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Edit->setGeometry(0, 0, width() - kBrowseWidth, height());
+    Button->setGeometry(width() - kBrowseWidth, 0, kBrowseWidth, height());
+}
+
+TAddForm::TAddForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("AddForm");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+
+    OkBtn = make<QPushButton>(this, "OkBtn", 187, 252, 120, 30);
+    CancelBtn = make<QPushButton>(this, "CancelBtn", 314, 252, 120, 30);
+
+    GroupBox1 = make<QGroupBox>(this, "GroupBox1", 4, 1, 434, 99);
+    AddAbsRB = make<QRadioButton>(GroupBox1, "AddAbsRB", 12, 20, 410, 18);
+    AddRelRB = make<QRadioButton>(GroupBox1, "AddRelRB", 12, 44, 410, 18);
+    DirCE = make<TDirComboEdit>(GroupBox1, "DirCE", 30, 68, 394, 21);
+
+    GroupBox2 = make<QGroupBox>(this, "GroupBox2", 4, 101, 434, 77);
+    AddFileRB = make<QRadioButton>(GroupBox2, "AddFileRB", 12, 22, 410, 18);
+    AddDirRB = make<QRadioButton>(GroupBox2, "AddDirRB", 12, 48, 410, 18);
+
+    CustomPanel = make<QWidget>(this, "CustomPanel", 0, 177, 434, 73);
+    Label1 = make<QLabel>(CustomPanel, "Label1", 16, 6, 416, 16);
+    MaskEdt = make<QLineEdit>(CustomPanel, "MaskEdt", 16, 24, 418, 21);
+    SubDirCB = make<QCheckBox>(CustomPanel, "SubDirCB", 16, 50, 410, 18);
+    Label1->setBuddy(MaskEdt);
+
+    AddAbsRB->setChecked(true);
+    AddFileRB->setChecked(true);
+    MaskEdt->setText("*.*");
+    OkBtn->setDefault(true);
+    setTabOrder(OkBtn, CancelBtn);
+    setTabOrder(CancelBtn, AddAbsRB);
+    setTabOrder(AddAbsRB, AddRelRB);
+    setTabOrder(AddRelRB, DirCE->Edit);
+    setTabOrder(DirCE->Edit, AddFileRB);
+    setTabOrder(AddFileRB, AddDirRB);
+    setTabOrder(AddDirRB, MaskEdt);
+    setTabOrder(MaskEdt, SubDirCB);
+
+    // Each pair of radio buttons sits in its own frame, so Qt keeps them exclusive.
+    connect(AddFileRB, &QRadioButton::toggled, this, &TAddForm::AddFileRBClick);
+    connect(AddAbsRB, &QRadioButton::toggled, this, &TAddForm::AddAbsRBClick);
+    connect(DirCE, &TDirComboEdit::ButtonClick, this, &TAddForm::DirCEButtonClick);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    FormCreate();
+    centreOnScreen(*this);
+}
+
+void TAddForm::FormCreate() {
+    const Texts& t = texts();
+    setWindowTitle(qs(t.caption));
+    GroupBox1->setTitle(qs(t.pathGroup));
+    AddAbsRB->setText(qs(t.absolute));
+    AddRelRB->setText(qs(t.relative));
+    DirCE->setToolTip(qs(t.dirHint));
+    GroupBox2->setTitle(qs(t.wayGroup));
+    AddFileRB->setText(qs(t.files));
+    AddDirRB->setText(qs(t.directory));
+    Label1->setText(qs(t.masks));
+    SubDirCB->setText(qs(t.subDirs));
+    OkBtn->setText(qs(t.ok));
+    CancelBtn->setText(qs(t.cancel));
+    AddFileRBClick();
+    AddAbsRBClick();
+}
+
+void TAddForm::Load(const TAddChoices& choices) {
+    DirCE->Edit->setText(qs(choices.BaseDir));
+    (choices.AddAbsolute ? AddAbsRB : AddRelRB)->setChecked(true);
+    (choices.AddFiles ? AddFileRB : AddDirRB)->setChecked(true);
+    MaskEdt->setText(qs(choices.AddMasks));
+    SubDirCB->setChecked(choices.AddSubDirs);
+    AddFileRBClick();
+    AddAbsRBClick();
+}
+
+std::optional<TAddChoices> TAddForm::Choices() const {
+    auto baseDir = Utf8ToCp1251(DirCE->Edit->text().toStdString());
+    auto masks = Utf8ToCp1251(MaskEdt->text().toStdString());
+    if (!baseDir || !masks)
+        return std::nullopt;
+    return TAddChoices{AddAbsRB->isChecked(), AddFileRB->isChecked(), SubDirCB->isChecked(),
+                       std::move(*masks), std::move(*baseDir)};
+}
+
+void TAddForm::AddFileRBClick() {
+    CustomPanel->setVisible(!AddFileRB->isChecked());
+}
+
+void TAddForm::AddAbsRBClick() {
+    DirCE->setEnabled(!AddAbsRB->isChecked());
+}
+
+void TAddForm::DirCEButtonClick() {
+    const QString text = DirCE->Edit->text();
+    const QString start = !text.isEmpty() && QFileInfo(text).isDir()
+                              ? text
+                              : QString::fromStdString(Utf8(RunOptions().ProgramDir));
+    if (auto chosen = ChooseDirectory(this, qs(texts().chooseBase), start))
+        DirCE->Edit->setText(*chosen);
+}
+
+void SetChooseDirectoryHook(TChooseDirectoryHook hook) {
+    chooseDirectoryHook() = std::move(hook);
+}
+
+void SetPickFilesHook(TPickFilesHook hook) {
+    pickFilesHook() = std::move(hook);
+}
+
+std::optional<QString> ChooseDirectory(QWidget* parent, const QString& title,
+                                       const QString& start) {
+    if (chooseDirectoryHook())
+        return chooseDirectoryHook()(title, start);
+    const QString chosen = QFileDialog::getExistingDirectory(parent, title, start);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QStringList> PickFiles(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& start) {
+    if (pickFilesHook())
+        return pickFilesHook()(title, filter, start);
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent, title, start, filter);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}

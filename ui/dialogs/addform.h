@@ -1,0 +1,90 @@
+#pragma once
+// The add-files dialog: how new entries are named (absolute, or relative to the base
+// directory) and how files are chosen (picked, or collected from a directory by masks).
+// The dialog only collects the choices; the main window does the adding.
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+// The dialog's choices, kept by the main window from one use to the next. Texts are CP1251.
+struct TAddChoices {
+    bool AddAbsolute = true;
+    bool AddFiles = true;
+    bool AddSubDirs = false;
+    std::string AddMasks = "*.*";
+    std::string BaseDir; // the text of the base-directory field
+};
+
+// A one-line edit field with a small browse button at its right end.
+class TDirComboEdit : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TDirComboEdit(QWidget* parent = nullptr);
+    QLineEdit* Edit = nullptr;
+    QToolButton* Button = nullptr;
+
+  signals:
+    void ButtonClick();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+class TAddForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TAddForm(QWidget* parent = nullptr);
+
+    // Puts the choices into the controls (checking a radio button runs its click handler).
+    void Load(const TAddChoices& choices);
+    // The choices as the controls show them; a field CP1251 cannot hold gives nullopt.
+    std::optional<TAddChoices> Choices() const;
+
+    // Click handlers: the panel of masks shows only for a directory, the base directory
+    // field is enabled only for relative names.
+    void AddFileRBClick();
+    void AddAbsRBClick();
+    // Browse button of DirCE: the folder chooser at the field's directory (or the program's).
+    void DirCEButtonClick();
+
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* AddAbsRB = nullptr;
+    QRadioButton* AddRelRB = nullptr;
+    TDirComboEdit* DirCE = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* AddFileRB = nullptr;
+    QRadioButton* AddDirRB = nullptr;
+    QWidget* CustomPanel = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* MaskEdt = nullptr;
+    QCheckBox* SubDirCB = nullptr;
+    QPushButton* OkBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+  private:
+    void FormCreate();
+};
+
+// The platform's folder chooser and multi-file open dialog, behind hooks that tests set to
+// choose without a real dialog. Both take and give UTF-8 paths as QString; nullopt means
+// the operator cancelled.
+using TChooseDirectoryHook =
+    std::function<std::optional<QString>(const QString& title, const QString& start)>;
+using TPickFilesHook = std::function<std::optional<QStringList>(
+    const QString& title, const QString& filter, const QString& start)>;
+void SetChooseDirectoryHook(TChooseDirectoryHook hook);
+void SetPickFilesHook(TPickFilesHook hook);
+std::optional<QString> ChooseDirectory(QWidget* parent, const QString& title, const QString& start);
+std::optional<QStringList> PickFiles(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& start);
