@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Takes screenshots of quelt's windows and pictures into build/screenshots/, on a virtual
+# X display. Each screenshot is one shot_<name> function; with no arguments all are taken.
+#   tests/screenshots.sh [name ...]        e.g. tests/screenshots.sh about pictures
+# Needs a built tree (build/tests/quelt_screenshot_tool, build/bin/quelt) and xvfb-run.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${QUELT_BUILD_DIR:-$ROOT/build}
+OUT=$BUILD/screenshots
+TOOL=$BUILD/tests/quelt_screenshot_tool
+
+# Everything below runs on one virtual display.
+if [[ -z "${QUELT_ON_XVFB:-}" ]]; then
+    exec env QUELT_ON_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$OUT"
+
+shot() { # shot <png name> <tool arguments ...>
+    local png=$1
+    shift
+    "$TOOL" "$@" "$OUT/$png" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    echo "$OUT/$png"
+}
+
+shot_about() {
+    shot about.png about
+    shot about_hover.png about-hover
+}
+
+shot_help() {
+    shot help.png help "$BUILD/bin/quelt.hlp" 10
+    shot help_report.png help "$BUILD/bin/quelt.hlp" 20
+}
+
+# The 22 pictures of the image list and the program's icon, each at 4x and at 16 x 16.
+shot_pictures() {
+    shot pictures.png pictures
+}
+
+ALL=(about help pictures)
+for name in "${@:-${ALL[@]}}"; do
+    "shot_$name"
+done
