@@ -5,10 +5,10 @@
 #include "util/cp1251.h"
 #include "util/files.h"
 #include "util/hooks.h"
+#include "util/log.h"
 #include "util/runoptions.h"
 #include "util/text.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QIcon>
@@ -56,14 +56,18 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) 
     return button;
 }
 
-// An error that arises while the preview is open and no command catches it: shown on its
-// own, and the preview stays open.
+// An error that arises while the preview is open and no command catches it: shown as the
+// main window's last-resort display shows failures (on standard error when no dialog may
+// wait), and the preview stays open.
 void showUnexpectedError(QWidget* parent, const std::string& text) {
-    if (IsHeadless()) {
-        std::fprintf(stderr, "%s\n", Utf8(text).c_str());
+    const std::string title = Ansi("Контроль целостности файлов");
+    if (IsHeadless() || DialogsClosedForEnd()) {
+        const std::string entry = Utf8(FormatLogEntry(title, text));
+        std::fwrite(entry.data(), 1, entry.size(), stderr);
+        std::fflush(stderr);
         return;
     }
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), qs(text));
+    QMessageBox::critical(parent, qs(title), qs(text));
 }
 
 } // namespace
@@ -112,6 +116,10 @@ void TPrintForm::FormCreate() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFixedHeight(35);
+    // The dialog font of 11 pixels, so that the longest caption fits its 120-pixel button.
+    QFont buttonFont = Panel1->font();
+    buttonFont.setPixelSize(11);
+    Panel1->setFont(buttonFont);
     layout->addWidget(Panel1);
 
     PrintBtn = makeButton(Panel1, "PrintBtn", "Пе&чать ...");
