@@ -39,7 +39,17 @@ shot_pictures() {
     shot pictures.png pictures
 }
 
-ALL=(about help pictures)
+# The report preview of a sample list, and the same report printed to PDF, then turned
+# into a PNG of its first page.
+shot_report() {
+    "$BUILD/tests/quelt_report_screenshot" "$OUT/report_preview.png" "$OUT/report.pdf" \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    pdftoppm -png -r 80 -singlefile "$OUT/report.pdf" "$OUT/report_printed"
+    echo "$OUT/report_preview.png"
+    echo "$OUT/report_printed.png"
+}
+
+ALL=(about help pictures report)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done
