@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -174,6 +176,36 @@ TEST(FindDialog, ATextCp1251CannotHoldIsNoRequestButCanBeNamed) {
     dialog.FindEdt->setText(q("a数b"));
     EXPECT_FALSE(dialog.Request().has_value());
     EXPECT_EQ(dialog.FindTextLossy(), "a?b");
+}
+
+TEST(FindInListBox, MovesTheFocusMarkWithWrapAroundAndLeavesTheSelection) {
+    QStringListModel model(
+        {q("/a/0"), q("/a/TMP"), q("/a/2"), q("/a/3"), q("/a/4"), q("/b/Отчёт")});
+    QListView list;
+    list.setModel(&model);
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.selectionModel()->select(model.index(2), QItemSelectionModel::Select);
+    TFindDialog dialog;
+    const auto findFrom = [&](int current, const char* text, bool down, bool matchCase) {
+        list.selectionModel()->setCurrentIndex(model.index(current), QItemSelectionModel::NoUpdate);
+        dialog.FindEdt->setText(q(text));
+        (down ? dialog.DownRB : dialog.UpRB)->setChecked(true);
+        dialog.MatchCaseCB->setChecked(matchCase);
+        const bool found = FindInListBox(list, dialog);
+        return found ? list.currentIndex().row() : -1;
+    };
+    EXPECT_EQ(findFrom(3, "tmp", true, false), 1); // down to the end, wrap, row 1
+    EXPECT_EQ(findFrom(3, "tmp", true, true), -1); // match case: no row
+    EXPECT_EQ(list.currentIndex().row(), 3) << "no match leaves the current row";
+    EXPECT_EQ(findFrom(0, "/a/", false, false), 4);  // up from row 0 wraps to the end
+    EXPECT_EQ(findFrom(1, "TMP", true, true), 1);    // the only match is the current row
+    EXPECT_EQ(findFrom(0, "ОТЧЁТ", true, false), 5); // Cyrillic letters ignoring case
+    EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(2, {})) << "the selection stays";
+
+    QStringListModel empty;
+    list.setModel(&empty);
+    EXPECT_TRUE(FindInListBox(list, dialog)) << "an empty list: nothing to report";
 }
 
 } // namespace

@@ -68,8 +68,8 @@ TChooseDirectoryHook& chooseDirectoryHook() {
     static TChooseDirectoryHook hook;
     return hook;
 }
-TPickFilesHook& pickFilesHook() {
-    static TPickFilesHook hook;
+TAddFormHook& addFormHook() {
+    static TAddFormHook hook;
     return hook;
 }
 
@@ -202,8 +202,14 @@ void SetChooseDirectoryHook(TChooseDirectoryHook hook) {
     chooseDirectoryHook() = std::move(hook);
 }
 
-void SetPickFilesHook(TPickFilesHook hook) {
-    pickFilesHook() = std::move(hook);
+void SetAddFormHook(TAddFormHook hook) {
+    addFormHook() = std::move(hook);
+}
+
+int ExecuteAddForm(TAddForm& form) {
+    if (addFormHook())
+        return addFormHook()(form);
+    return form.exec();
 }
 
 std::optional<QString> ChooseDirectory(QWidget* parent, const QString& title,
@@ -211,16 +217,6 @@ std::optional<QString> ChooseDirectory(QWidget* parent, const QString& title,
     if (chooseDirectoryHook())
         return chooseDirectoryHook()(title, start);
     const QString chosen = QFileDialog::getExistingDirectory(parent, title, start);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
-}
-
-std::optional<QStringList> PickFiles(QWidget* parent, const QString& title, const QString& filter,
-                                     const QString& start) {
-    if (pickFilesHook())
-        return pickFilesHook()(title, filter, start);
-    const QStringList chosen = QFileDialog::getOpenFileNames(parent, title, start, filter);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;

@@ -3,7 +3,7 @@
 // directory) and how files are chosen (picked, or collected from a directory by masks).
 // The dialog only collects the choices; the main window does the adding.
 #include <QDialog>
-#include <QStringList>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -76,15 +76,16 @@ class TAddForm : public QDialog {
     void FormCreate();
 };
 
-// The platform's folder chooser and multi-file open dialog, behind hooks that tests set to
-// choose without a real dialog. Both take and give UTF-8 paths as QString; nullopt means
-// the operator cancelled.
+// Shows the dialog modally and gives its result (QDialog::Accepted or Rejected). Tests set
+// a hook that fills the controls and answers instead of an operator; an empty hook
+// restores the real dialog.
+using TAddFormHook = std::function<int(TAddForm&)>;
+void SetAddFormHook(TAddFormHook hook);
+int ExecuteAddForm(TAddForm& form);
+
+// The platform's folder chooser, behind a hook that tests set to choose without a real
+// dialog. Takes and gives a UTF-8 path as QString; nullopt means the operator cancelled.
 using TChooseDirectoryHook =
     std::function<std::optional<QString>(const QString& title, const QString& start)>;
-using TPickFilesHook = std::function<std::optional<QStringList>(
-    const QString& title, const QString& filter, const QString& start)>;
 void SetChooseDirectoryHook(TChooseDirectoryHook hook);
-void SetPickFilesHook(TPickFilesHook hook);
 std::optional<QString> ChooseDirectory(QWidget* parent, const QString& title, const QString& start);
-std::optional<QStringList> PickFiles(QWidget* parent, const QString& title, const QString& filter,
-                                     const QString& start);

@@ -7,9 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -94,4 +96,28 @@ std::optional<TFindRequest> TFindDialog::Request() const {
 
 std::string TFindDialog::FindTextLossy() const {
     return Utf8ToCp1251Lossy(FindEdt->text().toStdString());
+}
+
+bool FindInListBox(QListView& list, const TFindDialog& dialog) {
+    const QAbstractItemModel* model = list.model();
+    const int count = model ? model->rowCount() : 0;
+    if (count == 0)
+        return true;
+    const auto request = dialog.Request();
+    if (!request)
+        return false; // a text CP1251 cannot hold is in no row
+    std::string text; // the row being compared, as the program's CP1251 text
+    const int found =
+        FindNextRow(count, list.currentIndex().row(), *request, [&](int row) -> const std::string& {
+            const QString shown = model->index(row, 0).data().toString();
+            text = Utf8ToCp1251Lossy(shown.toStdString());
+            return text;
+        });
+    if (found < 0)
+        return false;
+    const QModelIndex index = model->index(found, 0);
+    list.setFocus();
+    list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    list.scrollTo(index);
+    return true;
 }

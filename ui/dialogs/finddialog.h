@@ -12,6 +12,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QRadioButton;
 
@@ -44,3 +45,9 @@ class TFindDialog : public QDialog {
     void FormCreate();
     void FindEdtChange();
 };
+
+// Moves the current row of `list` to the next row whose text contains the dialog's search
+// text, in the dialog's direction and with its match-case option, wrapping once around the
+// list. A found row gets the keyboard focus mark and is scrolled into view; the selection
+// is not changed. False only when the list has rows and none matches.
+bool FindInListBox(QListView& list, const TFindDialog& dialog);
