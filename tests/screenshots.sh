@@ -49,7 +49,13 @@ shot_report() {
     echo "$OUT/report_printed.png"
 }
 
-ALL=(about help pictures report)
+# The add dialog in both choice modes (files by absolute path; a directory by masks,
+# relative to the base directory) and the find dialog.
+shot_adding() {
+    "$BUILD/tests/quelt_editing_screenshot" "$OUT" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+}
+
+ALL=(about help pictures report adding)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

@@ -132,7 +132,9 @@ TEST(AddForm, TextsThatCp1251CannotHoldGiveNoChoices) {
     for (bool inMasks : {true, false}) {
         TAddForm form;
         (inMasks ? form.MaskEdt : form.DirCE->Edit)->setText(q("/数据"));
-        EXPECT_FALSE(form.Choices().has_value());
+        QString named;
+        EXPECT_FALSE(form.Choices(&named).has_value());
+        EXPECT_EQ(named, q("/数据"));
     }
 }
 

@@ -115,9 +115,12 @@ TAddForm::TAddForm(QWidget* parent) : QDialog(parent) {
     AddDirRB = make<QRadioButton>(GroupBox2, "AddDirRB", 12, 48, 410, 18);
 
     CustomPanel = make<QWidget>(this, "CustomPanel", 0, 177, 434, 73);
-    Label1 = make<QLabel>(CustomPanel, "Label1", 16, 6, 416, 16);
-    MaskEdt = make<QLineEdit>(CustomPanel, "MaskEdt", 16, 24, 418, 21);
-    SubDirCB = make<QCheckBox>(CustomPanel, "SubDirCB", 16, 50, 410, 18);
+    // The caption wraps: with the desktop's font it is wider than the panel.
+    Label1 = make<QLabel>(CustomPanel, "Label1", 16, 0, 414, 28);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    MaskEdt = make<QLineEdit>(CustomPanel, "MaskEdt", 16, 30, 414, 21);
+    SubDirCB = make<QCheckBox>(CustomPanel, "SubDirCB", 16, 54, 410, 18);
     Label1->setBuddy(MaskEdt);
 
     AddAbsRB->setChecked(true);
@@ -172,11 +175,14 @@ void TAddForm::Load(const TAddChoices& choices) {
     AddAbsRBClick();
 }
 
-std::optional<TAddChoices> TAddForm::Choices() const {
+std::optional<TAddChoices> TAddForm::Choices(QString* unrepresentable) const {
     auto baseDir = Utf8ToCp1251(DirCE->Edit->text().toStdString());
     auto masks = Utf8ToCp1251(MaskEdt->text().toStdString());
-    if (!baseDir || !masks)
+    if (!baseDir || !masks) {
+        if (unrepresentable)
+            *unrepresentable = baseDir ? MaskEdt->text() : DirCE->Edit->text();
         return std::nullopt;
+    }
     return TAddChoices{AddAbsRB->isChecked(), AddFileRB->isChecked(), SubDirCB->isChecked(),
                        std::move(*masks), std::move(*baseDir)};
 }

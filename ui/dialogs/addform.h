@@ -48,8 +48,9 @@ class TAddForm : public QDialog {
 
     // Puts the choices into the controls (checking a radio button runs its click handler).
     void Load(const TAddChoices& choices);
-    // The choices as the controls show them; a field CP1251 cannot hold gives nullopt.
-    std::optional<TAddChoices> Choices() const;
+    // The choices as the controls show them. A field CP1251 cannot hold gives nullopt, and
+    // its text in `unrepresentable` when that is given.
+    std::optional<TAddChoices> Choices(QString* unrepresentable = nullptr) const;
 
     // Click handlers: the panel of masks shows only for a directory, the base directory
     // field is enabled only for relative names.

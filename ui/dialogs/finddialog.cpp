@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kClientWidth = 352;
-constexpr int kClientHeight = 96;
+constexpr int kClientWidth = 384;
+constexpr int kClientHeight = 100;
 
 QString qs(const std::string& cp1251) {
     return QString::fromStdString(Utf8(cp1251));
@@ -43,15 +43,15 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
     small.setPixelSize(11);
     setFont(small);
 
-    FindLbl = make<QLabel>(this, "FindLbl", 8, 12, 66, 16);
-    FindEdt = make<QLineEdit>(this, "FindEdt", 76, 9, 170, 21);
+    FindLbl = make<QLabel>(this, "FindLbl", 8, 12, 72, 16);
+    FindEdt = make<QLineEdit>(this, "FindEdt", 80, 9, 190, 21);
     FindLbl->setBuddy(FindEdt);
-    MatchCaseCB = make<QCheckBox>(this, "MatchCaseCB", 8, 64, 130, 18);
-    DirectionGB = make<QGroupBox>(this, "DirectionGB", 146, 38, 100, 50);
-    UpRB = make<QRadioButton>(DirectionGB, "UpRB", 8, 22, 44, 18);
-    DownRB = make<QRadioButton>(DirectionGB, "DownRB", 52, 22, 46, 18);
-    FindNextBtn = make<QPushButton>(this, "FindNextBtn", 256, 8, 88, 24);
-    CancelBtn = make<QPushButton>(this, "CancelBtn", 256, 38, 88, 24);
+    MatchCaseCB = make<QCheckBox>(this, "MatchCaseCB", 8, 65, 134, 18);
+    DirectionGB = make<QGroupBox>(this, "DirectionGB", 146, 38, 124, 56);
+    UpRB = make<QRadioButton>(DirectionGB, "UpRB", 8, 26, 56, 18);
+    DownRB = make<QRadioButton>(DirectionGB, "DownRB", 64, 26, 56, 18);
+    FindNextBtn = make<QPushButton>(this, "FindNextBtn", 280, 8, 96, 25);
+    CancelBtn = make<QPushButton>(this, "CancelBtn", 280, 39, 96, 25);
 
     DownRB->setChecked(true);
     FindNextBtn->setDefault(true);
