@@ -1,15 +1,487 @@
+// The main window's creation, work states and document lifecycle: new, open, save, save
+// as, close, exit, the close question, the end of the program on request, the break key,
+// help and About, and the last-resort display of failures.
+#include "ui/dialogs/aboutform.h"
+#include "ui/dialogs/helpviewer.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-
-#include "util/ansi.h"
+#include "ui/main/mainform_texts.h"
+#include "util/cp1251.h"
+#include "util/files.h"
+#include "util/hooks.h"
+#include "util/log.h"
 #include "util/runoptions.h"
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+TErrorDisplayHook& errorDisplayHook() {
+    static TErrorDisplayHook hook;
+    return hook;
+}
+
+// The hourglass for the life of a scope, restored however the scope is left.
+class TBusyCursor {
+  public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+// Runs a step when the scope is left, however it is left.
+template <class F> class TOnExit {
+  public:
+    explicit TOnExit(F step) : Step(std::move(step)) {}
+    ~TOnExit() { Step(); }
+    TOnExit(const TOnExit&) = delete;
+    TOnExit& operator=(const TOnExit&) = delete;
+
+  private:
+    F Step;
+};
+
+const char* const kVrfFilter = "Файлы верификации *.vrf|*.vrf";
+
+// The name part of a path (after the last "/").
+std::string NamePart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Shows a failure no command caught: a message box, or standard error without a display
+// or once the program is ending (no dialog may wait then).
+void DisplayFailure(QWidget* parent, const std::string& message) {
+    if (errorDisplayHook()) {
+        errorDisplayHook()(message);
+        return;
+    }
+    if (IsHeadless() || DialogsClosedForEnd()) {
+        const std::string entry = Utf8(FormatLogEntry(Ansi(kMainTitle), message));
+        std::fwrite(entry.data(), 1, entry.size(), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    QMessageBox::critical(parent, Text(kMainTitle), Q(message));
+}
+
+} // namespace
+
+void SetErrorDisplayHook(TErrorDisplayHook hook) {
+    errorDisplayHook() = std::move(hook);
+}
+
+// ---- Creation and destruction -----------------------------------------------------------
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), VerListPtr(std::make_unique<TVerItemList>(RunOptions().ProgramDir)) {
     setObjectName("MainForm");
     FormCreate();
 }
 
+TMainForm::~TMainForm() {
+    // FormDestroy: the rows must not outlive the list they read from.
+    qApp->removeEventFilter(this);
+    Model->SetList(nullptr);
+}
+
 void TMainForm::FormCreate() {
-    setWindowTitle(QString::fromStdString(Utf8(Ansi("Контроль целостности файлов"))));
-    resize(640, 480);
+    CreateActions();
+    CreateMenus();
+    CreateLayout();
+    SetupListView();
+    ConnectActions();
+
+    setWindowTitle(Text(kMainTitle));
+    resize(597, 505); // an outer size of about 605 x 532 with the frame
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Timer = new QTimer(this);
+    Timer->setObjectName("Timer");
+    Timer->setSingleShot(true);
+    connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+    // Keeps asking the event loop to stop until the loop that runs the program has seen it.
+    EndLoopTimer = new QTimer(this);
+    EndLoopTimer->setInterval(0);
+    connect(EndLoopTimer, &QTimer::timeout, this, [] { QCoreApplication::exit(ExitCode()); });
+
+    // The window sees Esc before the focused control, wherever the focus is.
+    qApp->installEventFilter(this);
+
+    SetWorkState(wsNoList);
+    NewList();
+    CheckErrors.clear();
+    AddAbsolute = true;
+    AddFiles = true;
+    AddSubDirs = false;
+    AddMasks = "*.*";
+    AddLastDir = RunOptions().ProgramDir;
+    FormResize();
+    UpdateCounters();
     ShowOnStart = !RunOptions().HiddenCheck;
+    RunCommand([this] { RunStartupActions(); });
+}
+
+void TMainForm::ConnectActions() {
+    const auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    };
+    bind(CreateAction, &TMainForm::CreateActionExecute);
+    bind(OpenAction, &TMainForm::OpenActionExecute);
+    bind(CloseAction, &TMainForm::CloseActionExecute);
+    bind(SaveAction, &TMainForm::SaveActionExecute);
+    bind(SaveAsAction, &TMainForm::SaveAsActionExecute);
+    bind(ImportAction, &TMainForm::ImportActionExecute);
+    bind(ExportAction, &TMainForm::ExportActionExecute);
+    bind(PrintAction, &TMainForm::PrintActionExecute);
+    bind(ExitAction, &TMainForm::ExitActionExecute);
+    bind(AddFileAction, &TMainForm::AddFileActionExecute);
+    bind(DeleteFileAction, &TMainForm::DeleteFileActionExecute);
+    bind(ClearAction, &TMainForm::ClearActionExecute);
+    bind(FindAction, &TMainForm::FindActionExecute);
+    bind(CalcAction, &TMainForm::CalcActionExecute);
+    bind(CalcAllAction, &TMainForm::CalcAllActionExecute);
+    bind(CheckAction, &TMainForm::CheckActionExecute);
+    bind(CheckAllAction, &TMainForm::CheckAllActionExecute);
+    bind(HelpAction, &TMainForm::HelpActionExecute);
+    bind(AboutAction, &TMainForm::AboutActionExecute);
+    // The help key opens the window's help topic, as the Help command does.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setObjectName("HelpKey");
+    connect(helpKey, &QShortcut::activated, HelpAction, &QAction::trigger);
+}
+
+// ---- Work states --------------------------------------------------------------------------
+
+void TMainForm::SetWorkState(int state) {
+    if (state != wsReady && state != wsRunning && state != wsBusy)
+        state = wsNoList;
+    WorkState = state;
+    BreakBtn->setVisible(state == wsRunning);
+    ExitBtn->setVisible(state != wsRunning);
+    if (state == wsRunning)
+        BreakRequested = false;
+    else if (state != wsBusy)
+        BreakRequested = true;
+    UpdateActions();
+}
+
+void TMainForm::UpdateActions() {
+    const bool ready = WorkState == wsReady;
+    const bool readyOrNoList = ready || WorkState == wsNoList;
+    const bool listCommands = ready && VerListPtr && VerListPtr->Count() > 0;
+    for (QAction* action : {CreateAction, OpenAction, ExitAction, HelpAction})
+        action->setEnabled(readyOrNoList);
+    for (QAction* action : {CloseAction, SaveAction, SaveAsAction, ImportAction, ExportAction,
+                            PrintAction, AddFileAction})
+        action->setEnabled(ready);
+    for (QAction* action : {ClearAction, DeleteFileAction, CheckAction, CheckAllAction, CalcAction,
+                            CalcAllAction, FindAction})
+        action->setEnabled(listCommands);
+    for (QWidget* control :
+         {static_cast<QWidget*>(ListLB), static_cast<QWidget*>(DirEdt),
+          static_cast<QWidget*>(BaseLbl), static_cast<QWidget*>(DescrEdt),
+          static_cast<QWidget*>(UserLbl), static_cast<QWidget*>(CreationDateLbl),
+          static_cast<QWidget*>(DateLbl), static_cast<QWidget*>(FileCountLbl),
+          static_cast<QWidget*>(CheckedCountLbl), static_cast<QWidget*>(ErrorCountLbl)})
+        control->setEnabled(ready);
+    AboutAction->setEnabled(true);
+}
+
+// ---- The document -------------------------------------------------------------------------
+
+void TMainForm::SetCaptionFor(const std::string& vrfFileName) {
+    if (vrfFileName.empty())
+        setWindowTitle(Text(kMainTitle));
+    else
+        setWindowTitle(Q(Ansi(kMainTitle) + "  " + NamePart(vrfFileName)));
+}
+
+void TMainForm::NewList() {
+    SetCaptionFor("");
+    VrfFileName.clear();
+    Model->SetList(nullptr);
+    DirEdt->clear();
+    DescrEdt->clear();
+    CreationDateLbl->clear();
+    FileCountLbl->setText(Text("Файлов:"));
+    CheckedCountLbl->setText(Text("Проверено:"));
+    ErrorCountLbl->setText(Text("Ошибок:"));
+    SetStatusText("");
+    VerListPtr = std::make_unique<TVerItemList>(RunOptions().ProgramDir);
+    Model->SetList(VerListPtr.get());
+    Modified = false;
+    UpdateActions();
+}
+
+void TMainForm::StoreDescription() {
+    const std::string typed = DescrEdt->text().toStdString();
+    if (auto description = Utf8ToCp1251(typed)) {
+        VerList().Description = std::move(*description);
+        return;
+    }
+    // Never stored mangled: the list keeps its description and the operator is told.
+    ShowErr(Ansi("Описание ") + Utf8ToCp1251Lossy(typed) +
+            Ansi(" содержит символы вне кодовой страницы 1251 и не сохранено"));
+}
+
+std::string TMainForm::ChooseSaveFile(bool saveAs) {
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::SaveFile;
+    request.Title = saveAs ? Text("Сохранить файл верификации как ...") : Text("Сохранить ");
+    request.Filter = Text(kVrfFilter);
+    request.DefaultSuffix = "vrf";
+    const QStringList chosen = RunFileDialog(this, request);
+    std::string name;
+    if (chosen.isEmpty() || !AnsiFileName(chosen.first(), name))
+        return {};
+    return name;
+}
+
+bool TMainForm::SaveList(bool askFirst, bool saveAs, bool keepLocked) {
+    if (WorkState != wsReady)
+        return true;
+    if (askFirst && !AskQuery(Ansi("Сохранить файл верификации?")))
+        return true;
+    StoreDescription();
+
+    std::string target = VrfFileName;
+    if (saveAs || target.empty()) {
+        const std::string chosen = ChooseSaveFile(saveAs);
+        if (chosen.empty())
+            return false;
+        // The existing file is replaced only once the new one is complete (Write).
+        if (FileExists(chosen) &&
+            !AskQuery(Ansi("Файл ") + chosen + Ansi(" существует. Переписать?")))
+            return false;
+        target = chosen;
+    }
+    if (target.empty())
+        return false;
+
+    bool written = false;
+    {
+        TBusyCursor busy;
+        SetStatusText(Ansi("Подождите, запись файла ") + target);
+        TOnExit clearStatus([this] { SetStatusText(""); });
+        SetWorkState(wsBusy);
+        if (!VerList().NewFormat &&
+            !AskQuery(Ansi("Данный файл верификации записан в старом формате. При сохранении "
+                           "файл будет преобразован в новый формат.\r\n\r\nПродолжить ? "))) {
+            SetWorkState(wsReady);
+            return false;
+        }
+        // Only a list that is really written takes the chosen name; the title follows
+        // it, also when the writing fails.
+        VrfFileName = target;
+        TOnExit caption([this] { SetCaptionFor(VrfFileName); });
+        written = VerList().Write(VrfFileName);
+    }
+    if (!keepLocked || !written)
+        SetWorkState(wsReady);
+    if (written) {
+        VerList().NewFormat = true;
+        Modified = false;
+        ShowList();
+    }
+    return written;
+}
+
+void TMainForm::CreateActionExecute() {
+    if (WorkState == wsReady && Modified && !SaveList(true, false, true))
+        return;
+    NewList();
+    SetWorkState(wsReady);
+    ShowList();
+}
+
+void TMainForm::OpenActionExecute() {
+    if (WorkState == wsReady && Modified && !SaveList(true, false, true))
+        return;
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::OpenFile;
+    request.Title = Text("Открыть файл верификации");
+    request.Filter = Text(kVrfFilter);
+    request.DefaultSuffix = "vrf";
+    const QStringList chosen = RunFileDialog(this, request);
+    std::string fileName;
+    if (chosen.isEmpty() || !AnsiFileName(chosen.first(), fileName)) {
+        // A list saved on the way stays open and ready.
+        if (WorkState == wsBusy)
+            SetWorkState(wsReady);
+        return;
+    }
+
+    NewList();
+    VrfFileName = fileName;
+    {
+        TBusyCursor busy;
+        SetStatusText(Ansi("Подождите, чтение файла ") + VrfFileName);
+        TOnExit clearStatus([this] { SetStatusText(""); });
+        SetWorkState(wsBusy);
+        try {
+            VerList().Read(VrfFileName); // reports its own reading failures
+        } catch (...) {
+            // The file could not be opened at all: nothing was opened, so the window has
+            // no list (and no file name that a later save could overwrite).
+            NewList();
+            SetWorkState(wsNoList);
+            throw;
+        }
+    }
+    ShowList();
+    SetWorkState(wsReady);
+    SetCaptionFor(VrfFileName);
+    Modified = false;
+}
+
+void TMainForm::SaveActionExecute() {
+    SaveList(false, false, false);
+}
+
+void TMainForm::SaveAsActionExecute() {
+    SaveList(false, true, false);
+}
+
+void TMainForm::CloseActionExecute() {
+    if (Modified && !SaveList(true, false, true))
+        return;
+    NewList();
+    SetWorkState(wsNoList);
+}
+
+void TMainForm::ExitActionExecute() {
+    close();
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+    canClose = true;
+    if (WorkState == wsReady && Modified)
+        canClose = SaveList(true, false, true);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool canClose = false;
+    RunCommand([this, &canClose] {
+        bool answer = true;
+        FormCloseQuery(answer);
+        canClose = answer;
+    });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- Ending the program -------------------------------------------------------------------
+
+void TMainForm::RequestEnd() {
+    EndRequestedFlag = true;
+    ShowOnStart = false;
+    CloseDialogsForEnd();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    EndLoopTimer->start();
+}
+
+void TMainForm::TimerTimer() {
+    RequestEnd();
+}
+
+// ---- Break, resize, help, About -------------------------------------------------------------
+
+void TMainForm::BreakBtnClick() {
+    BreakRequested = true;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        // FormKeyDown / FormKeyUp: Esc anywhere in the window asks to break.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            BreakRequested = true;
+        if (watched == ListLB && type == QEvent::KeyPress)
+            return ListLBKeyDown(static_cast<QKeyEvent*>(event));
+    } else if (type == QEvent::Resize && watched == Panel2) {
+        FormResize();
+    } else if (type == QEvent::FocusOut && WorkState == wsReady) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving a field for another control of the window, not for a menu or another
+        // window.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            if (watched == DirEdt)
+                QMetaObject::invokeMethod(
+                    this, [this] { RunCommand([this] { DirEdt1Exit(); }); }, Qt::QueuedConnection);
+            else if (watched == DescrEdt)
+                DescrEdtExit();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::FormResize() {
+    Gauge->setGeometry(1, 1, Panel2->width() - 1, Panel2->height() - 2);
+}
+
+void TMainForm::HelpActionExecute() {
+    ShowHelpTopic(this, FindHelpFile(RunOptions().ProgramDir), "10");
+}
+
+void TMainForm::AboutActionExecute() {
+    ::AboutActionExecute(this);
+}
+
+// ---- Last-resort display --------------------------------------------------------------------
+
+bool TMainForm::RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const std::exception& failure) {
+        RecoverFromFailure(failure.what());
+    } catch (...) {
+        RecoverFromFailure(Ansi("Неизвестная ошибка"));
+    }
+    return false;
+}
+
+void TMainForm::RecoverFromFailure(const std::string& message) {
+    Gauge->hide();
+    if (WorkState == wsRunning || WorkState == wsBusy)
+        SetWorkState(wsReady);
+    Model->SyncRows();
+    UpdateCounters();
+    ListLB->viewport()->update();
+    DisplayFailure(this, message);
 }

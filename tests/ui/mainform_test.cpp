@@ -1,0 +1,775 @@
+// The main window, driven through its actions (by object name) with dialogs answered by
+// hooks: enabling per work state, the document lifecycle with every question, titles,
+// failures that reach the last-resort display, the rows' state pictures and colours, the
+// counters, the fields, the list's keys and the end of the program on request.
+#include "core/hashvalue.h"
+#include "core/verlist.h"
+#include "tests/util/temp_dir.h"
+#include "ui/dialogs/helpviewer.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/filelistmodel.h"
+#include "ui/main/mainform.h"
+#include "util/ansi.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The program's own text as Qt shows it.
+QString T(const char* utf8) {
+    return QString::fromStdString(Utf8(Ansi(utf8)));
+}
+
+std::string Title(const std::string& fileName = {}) {
+    std::string title = "Контроль целостности файлов";
+    if (!fileName.empty())
+        title += "  " + fileName;
+    return title;
+}
+
+struct Dialog {
+    TMsgForm::TKind Kind;
+    std::string Text; // UTF-8, line breaks as "\n"
+};
+
+std::unique_ptr<TVerItem> Item(const std::string& name) {
+    auto item = std::make_unique<TVerItem>();
+    item->FileName = name;
+    return item;
+}
+
+class MainFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RunOptions() = TRunOptions{};
+        RunOptions().ProgramDir = Dir.path() + "/";
+        InstallMessageHooks();
+        SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+        SetMsgAnswerHook([this](TMsgForm& form) {
+            Dialogs.push_back({form.Kind, form.Memo->toPlainText().toStdString()});
+            if (form.Kind != TMsgForm::Query)
+                return int(mrOk);
+            if (Answers.empty()) {
+                ADD_FAILURE() << "unexpected question: " << Dialogs.back().Text;
+                return int(mrNo);
+            }
+            const bool yes = Answers.front();
+            Answers.pop_front();
+            return int(yes ? mrYes : mrNo);
+        });
+        SetFileDialogHook([this](const TFileDialogRequest& request) {
+            Requests.push_back(request);
+            if (Picks.empty()) {
+                ADD_FAILURE() << "unexpected file dialog: " << request.Title.toStdString();
+                return QStringList();
+            }
+            QStringList pick = Picks.front();
+            Picks.pop_front();
+            return pick;
+        });
+        SetErrorDisplayHook([this](const std::string& message) { Failures.push_back(message); });
+        Form = std::make_unique<TMainForm>();
+    }
+
+    void TearDown() override {
+        Form.reset();
+        SetMsgAnswerHook({});
+        SetFileDialogHook({});
+        SetErrorDisplayHook({});
+        SetProcessEventsHook({});
+        ResetDialogsForEnd();
+        RunOptions() = TRunOptions{};
+        EXPECT_TRUE(Answers.empty()) << "questions that never came";
+        EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
+    }
+
+    QAction* Action(const char* name) {
+        auto* action = Form->findChild<QAction*>(name);
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    void Trigger(const char* name) { Action(name)->trigger(); }
+    std::string WindowTitle() const { return Form->windowTitle().toStdString(); }
+    std::string Path(const std::string& name) const { return Dir / name; }
+    void Pick(const std::string& path) { Picks.push_back({QString::fromStdString(path)}); }
+    void Cancel() { Picks.push_back({}); }
+    std::vector<std::string> Questions() const {
+        std::vector<std::string> texts;
+        for (const auto& dialog : Dialogs)
+            if (dialog.Kind == TMsgForm::Query)
+                texts.push_back(dialog.Text);
+        return texts;
+    }
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> texts;
+        for (const auto& dialog : Dialogs)
+            if (dialog.Kind == TMsgForm::Error)
+                texts.push_back(dialog.Text);
+        return texts;
+    }
+
+    // A new list with these entries, as the commands that add files leave it.
+    void NewListWith(std::initializer_list<const char*> names, bool modified = true) {
+        Trigger("CreateAction");
+        for (const char* name : names)
+            Form->ListModel().AppendItem(Item(name));
+        Form->UpdateCounters();
+        Form->Modified = modified;
+    }
+    // A saved, named list with one entry, modified afterwards.
+    void NamedModifiedList(const std::string& fileName) {
+        Form->Modified = false;
+        std::filesystem::remove(Path(fileName));
+        NewListWith({"/a"});
+        Pick(Path(fileName));
+        Trigger("SaveAction");
+        ASSERT_TRUE(std::filesystem::exists(Path(fileName)));
+        Form->ListModel().AppendItem(Item("/b"));
+        Form->Modified = true;
+        Requests.clear();
+    }
+    // Writes a verification file of the current format.
+    void WriteVrf(const std::string& fileName, std::initializer_list<const char*> names,
+                  const std::string& description = "") {
+        TVerItemList list(RunOptions().ProgramDir);
+        list.Description = description;
+        for (const char* name : names)
+            list.AddItem(Item(name));
+        ASSERT_TRUE(list.Write(Path(fileName)));
+    }
+
+    TempDir Dir;
+    std::unique_ptr<TMainForm> Form;
+    std::deque<bool> Answers;
+    std::deque<QStringList> Picks;
+    std::vector<Dialog> Dialogs;
+    std::vector<TFileDialogRequest> Requests;
+    std::vector<std::string> Failures;
+};
+
+// ---- Work states ------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, StartsWithNoListAndOnlyTheDocumentCommands) {
+    EXPECT_EQ(Form->WorkState, wsNoList);
+    EXPECT_EQ(WindowTitle(), Title());
+    EXPECT_TRUE(Form->VrfFileName.empty());
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->ListLB->isEnabled());
+    EXPECT_FALSE(Form->DirEdt->isEnabled());
+    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 0"));
+    EXPECT_TRUE(Form->Gauge->isHidden());
+    EXPECT_TRUE(Form->Timer->objectName() == "Timer" && !Form->Timer->isActive());
+}
+
+TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
+    const std::vector<const char*> readyOrNoList = {"CreateAction", "OpenAction", "ExitAction",
+                                                    "HelpAction"};
+    const std::vector<const char*> readyOnly = {"CloseAction",  "SaveAction",   "SaveAsAction",
+                                                "ImportAction", "ExportAction", "PrintAction",
+                                                "AddFileAction"};
+    const std::vector<const char*> listCommands = {
+        "DeleteFileAction", "ClearAction", "FindAction",    "CalcAction",
+        "CalcAllAction",    "CheckAction", "CheckAllAction"};
+    QWidget* const controls[] = {Form->ListLB,          Form->DirEdt,       Form->BaseLbl,
+                                 Form->DescrEdt,        Form->UserLbl,      Form->DateLbl,
+                                 Form->CreationDateLbl, Form->FileCountLbl, Form->CheckedCountLbl,
+                                 Form->ErrorCountLbl};
+
+    for (const int entries : {0, 2}) {
+        Form->SetWorkState(wsReady);
+        Trigger("CreateAction");
+        for (int i = 0; i < entries; ++i)
+            Form->ListModel().AppendItem(Item("/f" + std::to_string(i)));
+        for (const int state : {wsNoList, wsReady, wsRunning, wsBusy}) {
+            SCOPED_TRACE("state " + std::to_string(state) + ", entries " + std::to_string(entries));
+            Form->BreakRequested = false;
+            Form->SetWorkState(state);
+            for (const char* name : readyOrNoList)
+                EXPECT_EQ(Action(name)->isEnabled(), state == wsNoList || state == wsReady) << name;
+            for (const char* name : readyOnly)
+                EXPECT_EQ(Action(name)->isEnabled(), state == wsReady) << name;
+            for (const char* name : listCommands)
+                EXPECT_EQ(Action(name)->isEnabled(), state == wsReady && entries > 0) << name;
+            EXPECT_TRUE(Action("AboutAction")->isEnabled());
+            for (QWidget* control : controls)
+                EXPECT_EQ(control->isEnabled(), state == wsReady)
+                    << control->objectName().toStdString();
+            EXPECT_EQ(Form->BreakBtn->isHidden(), state != wsRunning);
+            EXPECT_EQ(Form->ExitBtn->isHidden(), state == wsRunning);
+            // Entering 2 clears the break request, 3 leaves it, 0 and 1 set it.
+            EXPECT_EQ(Form->BreakRequested, state != wsRunning && state != wsBusy);
+            // The tool buttons go with their actions.
+            auto* calcAll = Form->findChild<QToolButton*>("RxSpeedButton8");
+            ASSERT_NE(calcAll, nullptr);
+            EXPECT_EQ(calcAll->isEnabled(), Action("CalcAllAction")->isEnabled());
+        }
+    }
+}
+
+TEST_F(MainFormTest, DisabledCommandsDoNothingAndBreakSetsTheRequest) {
+    NewListWith({"/a"}, false);
+    Form->SetWorkState(wsBusy);
+    Trigger("CreateAction");
+    Trigger("CloseAction");
+    EXPECT_EQ(Form->ListModel().rowCount(), 1);
+    EXPECT_EQ(Form->WorkState, wsBusy);
+
+    Form->SetWorkState(wsRunning);
+    EXPECT_FALSE(Form->BreakRequested);
+    Form->BreakBtn->click();
+    EXPECT_TRUE(Form->BreakRequested);
+
+    // Esc anywhere in the window, pressed or released.
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        Form->SetWorkState(wsRunning);
+        QKeyEvent escape(type, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(Form->DescrEdt, &escape);
+        EXPECT_TRUE(Form->BreakRequested);
+    }
+}
+
+// ---- Document lifecycle ------------------------------------------------------------------------
+
+TEST_F(MainFormTest, CreateThenSaveAsksForANameOnceAndTitlesTheWindow) {
+    NewListWith({"/a", "/b"});
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(WindowTitle(), Title());
+
+    Pick(Path("first.vrf"));
+    Trigger("SaveAction");
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0].Kind, TFileDialogRequest::SaveFile);
+    EXPECT_EQ(Requests[0].Title, T("Сохранить "));
+    EXPECT_EQ(Requests[0].DefaultSuffix, "vrf");
+    EXPECT_EQ(QtNameFilter(Requests[0].Filter), T("Файлы верификации *.vrf (*.vrf)"));
+    EXPECT_EQ(WindowTitle(), Title("first.vrf"));
+    EXPECT_EQ(Form->VrfFileName, Path("first.vrf"));
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_TRUE(Questions().empty());
+    TVerItemList back(RunOptions().ProgramDir);
+    ASSERT_TRUE(back.Read(Path("first.vrf")));
+    EXPECT_EQ(back.Count(), 2);
+
+    // A named list is written again without a question, also when unmodified.
+    std::filesystem::remove(Path("first.vrf"));
+    Trigger("SaveAction");
+    EXPECT_TRUE(std::filesystem::exists(Path("first.vrf")));
+    EXPECT_EQ(Requests.size(), 1u);
+    EXPECT_TRUE(Questions().empty());
+}
+
+TEST_F(MainFormTest, SaveAsOntoAnExistingFileAsksToOverwrite) {
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "Yes" : "No");
+        NamedModifiedList("mine.vrf");
+        {
+            std::ofstream other(Path("other.vrf"), std::ios::binary | std::ios::trunc);
+            other << "someone else's";
+        }
+        Dialogs.clear();
+        Pick(Path("other.vrf"));
+        Answers.push_back(overwrite);
+        Trigger("SaveAsAction");
+        ASSERT_EQ(Requests.size(), 1u);
+        EXPECT_EQ(Requests[0].Title, T("Сохранить файл верификации как ..."));
+        ASSERT_EQ(Questions().size(), 1u);
+        EXPECT_EQ(Questions()[0], "Файл " + Path("other.vrf") + " существует. Переписать?");
+        const std::string expectedName = overwrite ? "other.vrf" : "mine.vrf";
+        EXPECT_EQ(Form->VrfFileName, Path(expectedName));
+        EXPECT_EQ(WindowTitle(), Title(expectedName));
+        EXPECT_EQ(Form->Modified, !overwrite);
+        EXPECT_EQ(ReadAll(Path("other.vrf")) == "someone else's", !overwrite);
+        EXPECT_EQ(Form->WorkState, wsReady);
+    }
+}
+
+TEST_F(MainFormTest, CancelledSaveDialogWritesNothing) {
+    NewListWith({"/a"});
+    Cancel();
+    Trigger("SaveAction");
+    EXPECT_TRUE(Form->VrfFileName.empty());
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_TRUE(std::filesystem::is_empty(Dir.path()));
+}
+
+// Create, Open, Close and closing the window on a modified, named list: the save question
+// with Yes and No, and what each command does afterwards.
+TEST_F(MainFormTest, ModifiedListIsOfferedForSavingBeforeItIsDiscarded) {
+    WriteVrf("next.vrf", {"/n1", "/n2", "/n3"});
+    struct Case {
+        const char* Command; // an action, or "close" for closing the window
+        bool Yes;
+        bool OpenPick; // Open only: a file is chosen (else the dialog is cancelled)
+        int State;
+        const char* Name; // file of the list afterwards ("" unnamed)
+        int Rows;
+        bool MayClose;
+    };
+    const Case cases[] = {
+        {"CreateAction", false, false, wsReady, "", 0, true},
+        {"CreateAction", true, false, wsReady, "", 0, true},
+        {"OpenAction", false, true, wsReady, "next.vrf", 3, true},
+        {"OpenAction", true, false, wsReady, "mine.vrf", 2, true},
+        {"CloseAction", false, false, wsNoList, "", 0, true},
+        {"CloseAction", true, false, wsNoList, "", 0, true},
+        {"close", false, false, wsReady, "mine.vrf", 2, true},
+        {"close", true, false, wsBusy, "mine.vrf", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + (c.Yes ? " Yes" : " No"));
+        NamedModifiedList("mine.vrf");
+        std::filesystem::remove(Path("mine.vrf"));
+        Dialogs.clear();
+        Answers.push_back(c.Yes);
+        if (std::string(c.Command) == "OpenAction") {
+            if (c.OpenPick)
+                Pick(Path("next.vrf"));
+            else
+                Cancel();
+        }
+        bool mayClose = true;
+        if (std::string(c.Command) == "close")
+            Form->FormCloseQuery(mayClose);
+        else
+            Trigger(c.Command);
+
+        ASSERT_EQ(Questions().size(), 1u);
+        EXPECT_EQ(Questions()[0], "Сохранить файл верификации?");
+        EXPECT_EQ(std::filesystem::exists(Path("mine.vrf")), c.Yes) << "written only on Yes";
+        EXPECT_EQ(mayClose, c.MayClose);
+        EXPECT_EQ(Form->WorkState, c.State);
+        EXPECT_EQ(Form->VrfFileName, *c.Name ? Path(c.Name) : "");
+        EXPECT_EQ(WindowTitle(), Title(c.Name));
+        EXPECT_EQ(Form->ListModel().rowCount(), c.Rows);
+        EXPECT_EQ(Form->VerList().Count(), c.Rows);
+        // Whatever was discarded or saved, the list now has no unsaved changes...
+        EXPECT_EQ(Form->Modified, std::string(c.Command) == "close" && !c.Yes);
+        // ...so leaving the program afterwards asks nothing more.
+        if (std::string(c.Command) != "close") {
+            bool leave = false;
+            Form->FormCloseQuery(leave);
+            EXPECT_TRUE(leave);
+            EXPECT_EQ(Questions().size(), 1u);
+        }
+        Form->SetWorkState(wsReady);
+        Form->Modified = false;
+    }
+}
+
+TEST_F(MainFormTest, RefusedOrFailedSaveKeepsTheListAndTheWindowOpen) {
+    // An unnamed list, Yes, and the save dialog cancelled.
+    NewListWith({"/a"});
+    for (const char* command : {"CreateAction", "OpenAction", "CloseAction", "close"}) {
+        SCOPED_TRACE(command);
+        Answers.push_back(true);
+        Cancel();
+        bool mayClose = true;
+        if (std::string(command) == "close")
+            Form->FormCloseQuery(mayClose);
+        else
+            Trigger(command);
+        EXPECT_FALSE(mayClose && std::string(command) == "close");
+        EXPECT_EQ(Form->WorkState, wsReady);
+        EXPECT_EQ(Form->VerList().Count(), 1);
+        EXPECT_TRUE(Form->Modified);
+    }
+    // Closing the window during a long operation asks nothing.
+    Form->SetWorkState(wsRunning);
+    bool mayClose = false;
+    Form->FormCloseQuery(mayClose);
+    EXPECT_TRUE(mayClose);
+}
+
+TEST_F(MainFormTest, OldFormatConversionIsAskedUntilASaveSucceeds) {
+    {
+        TVerItemList old(RunOptions().ProgramDir);
+        old.Description = "old";
+        old.AddItem(Item("/x"));
+        ASSERT_TRUE(old.WriteOldFormat(Path("old.vrf")));
+        std::ofstream out(Path("old.vrf"), std::ios::binary | std::ios::app);
+        for (int i = 0; i < 32; ++i)
+            out << '\x06' << '\x01' << '\0'; // the list hash: 32 one-character texts
+    }
+    const std::string oldBytes = ReadAll(Path("old.vrf"));
+    Pick(Path("old.vrf"));
+    Trigger("OpenAction");
+    ASSERT_FALSE(Form->VerList().NewFormat);
+    ASSERT_EQ(Form->VerList().Count(), 1);
+
+    const std::string conversion = "Данный файл верификации записан в старом формате. При "
+                                   "сохранении файл будет преобразован в новый формат.\n\n"
+                                   "Продолжить ? ";
+    for (const bool convert : {false, false, true}) {
+        Answers.push_back(convert);
+        Trigger("SaveAction");
+        EXPECT_EQ(Questions().back(), conversion);
+        EXPECT_EQ(Form->WorkState, wsReady);
+        if (!convert) {
+            EXPECT_EQ(Form->StatusText(), "");
+        }
+        EXPECT_EQ(ReadAll(Path("old.vrf")) == oldBytes, !convert);
+        EXPECT_EQ(Form->VerList().NewFormat, convert);
+    }
+    EXPECT_EQ(Questions().size(), 3u);
+    Trigger("SaveAction"); // converted: no more question
+    EXPECT_EQ(Questions().size(), 3u);
+    TVerItemList back(RunOptions().ProgramDir);
+    ASSERT_TRUE(back.Read(Path("old.vrf")));
+    EXPECT_TRUE(back.NewFormat);
+    EXPECT_EQ(back.Description, "old");
+}
+
+TEST_F(MainFormTest, RefusedConversionUnderANewNameKeepsTheOldName) {
+    {
+        TVerItemList old(RunOptions().ProgramDir);
+        ASSERT_TRUE(old.WriteOldFormat(Path("old.vrf")));
+        std::ofstream out(Path("old.vrf"), std::ios::binary | std::ios::app);
+        for (int i = 0; i < 32; ++i)
+            out << '\x06' << '\x01' << '\0';
+    }
+    Pick(Path("old.vrf"));
+    Trigger("OpenAction");
+    Pick(Path("new.vrf"));
+    Answers.push_back(false);
+    Trigger("SaveAsAction");
+    EXPECT_FALSE(std::filesystem::exists(Path("new.vrf")));
+    EXPECT_EQ(Form->VrfFileName, Path("old.vrf"));
+    EXPECT_EQ(WindowTitle(), Title("old.vrf"));
+}
+
+TEST_F(MainFormTest, OpenShowsTheListReadAndItsName) {
+    WriteVrf("list.vrf", {"/a", "./b", "/c"}, Ansi("Ежедневная проверка"));
+    Pick(Path("list.vrf"));
+    Trigger("OpenAction");
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0].Kind, TFileDialogRequest::OpenFile);
+    EXPECT_EQ(Requests[0].Title, T("Открыть файл верификации"));
+    EXPECT_EQ(Requests[0].DefaultSuffix, "vrf");
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(WindowTitle(), Title("list.vrf"));
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Form->ListModel().rowCount(), 3);
+    EXPECT_EQ(Form->ListModel().data(Form->ListModel().index(1), Qt::DisplayRole), "./b");
+    EXPECT_EQ(Form->DescrEdt->text(), T("Ежедневная проверка"));
+    EXPECT_FALSE(Form->CreationDateLbl->text().isEmpty());
+    // The base directory is not stored in the file: it stays the program's directory.
+    EXPECT_EQ(Form->DirEdt->text().toStdString(), Dir.path());
+    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 3"));
+    // The focus mark starts on the first row, whose state the status line shows.
+    EXPECT_EQ(Form->CurrentRow(), 0);
+    EXPECT_EQ(Form->StatusText(), Ansi("значение Хэш-функции не рассчитано"));
+    EXPECT_TRUE(Form->ListLB->selectionModel()->selectedRows().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, DamagedFileIsReportedByReadingAndTheWindowStaysReady) {
+    {
+        std::ofstream out(Path("text.vrf"), std::ios::binary);
+        out << "not a verification file\r\n";
+    }
+    Pick(Path("text.vrf"));
+    Trigger("OpenAction");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].rfind("Ошибка чтения из файла " + Path("text.vrf"), 0), 0u);
+    EXPECT_TRUE(Failures.empty());
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(WindowTitle(), Title("text.vrf"));
+    EXPECT_FALSE(Form->Modified);
+}
+
+TEST_F(MainFormTest, FailuresPassedOnAreShownAndTheWindowRecovers) {
+    // A file that cannot be opened at all: nothing is open afterwards.
+    NewListWith({"/a"}, false);
+    Pick(Path("missing.vrf"));
+    Trigger("OpenAction");
+    ASSERT_EQ(Failures.size(), 1u);
+    EXPECT_NE(Failures[0].find(Path("missing.vrf")), std::string::npos);
+    EXPECT_EQ(Form->WorkState, wsNoList);
+    EXPECT_TRUE(Form->VrfFileName.empty());
+    EXPECT_EQ(WindowTitle(), Title());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Form->StatusText(), "");
+
+    // A file that cannot be created: the list stays, modified, in the ready state.
+    NewListWith({"/a"});
+    Pick(Path("no/such/dir/x.vrf"));
+    Trigger("SaveAction");
+    ASSERT_EQ(Failures.size(), 2u);
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(Form->VerList().Count(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Form->StatusText(), "");
+    EXPECT_TRUE(Form->Gauge->isHidden());
+    EXPECT_TRUE(Action("SaveAction")->isEnabled());
+}
+
+// ---- Rows, status line and counters
+// ---------------------------------------------------------------
+
+TEST_F(MainFormTest, RowStateGivesPictureColourAndStatus) {
+    THashValue hash{};
+    for (size_t i = 0; i < hash.size(); ++i)
+        hash[i] = static_cast<uint8_t>(i * 7);
+    const std::string notCalculated = Ansi("значение Хэш-функции не рассчитано");
+    const std::string missing = Ansi("файл не найден");
+    const std::string altered = Ansi("файл искажен");
+    struct Case {
+        const char* Name;
+        bool Calculated, Checked, CheckPassed;
+        std::string CalcMessage, CheckMessage;
+        int Picture;
+        bool Red;
+        std::string Status;
+    };
+    const Case cases[] = {
+        {"never calculated", false, false, true, "", "", 18, false, notCalculated},
+        {"calculated", true, false, true, "", "", 17, false, HashToStr(hash)},
+        {"calculation failed, no hash", false, false, true, missing, "", 18, true, notCalculated},
+        {"recalculation failed", true, false, true, missing, "", 17, true, missing},
+        {"checked, passed", true, true, true, "", "", 17, false, HashToStr(hash)},
+        {"checked, altered", true, true, false, "", altered, 17, true, altered},
+        {"checked, never calculated", false, true, false, "", notCalculated, 18, true,
+         notCalculated},
+        {"passed, then recalculation failed", true, true, true, missing, "", 17, true,
+         HashToStr(hash)},
+    };
+    Trigger("CreateAction");
+    for (const Case& c : cases) {
+        auto item = Item(c.Name);
+        item->Calculated = c.Calculated;
+        item->Hash = hash;
+        item->Checked = c.Checked;
+        item->CheckPassed = c.CheckPassed;
+        item->CalcMessage = c.CalcMessage;
+        item->CheckMessage = c.CheckMessage;
+        Form->ListModel().AppendItem(std::move(item));
+    }
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.Name);
+        const QModelIndex index = Form->ListModel().index(row);
+        EXPECT_EQ(index.data(TFileListModel::PictureRole).toInt(), c.Picture);
+        EXPECT_EQ(index.data(TFileListModel::FailedRole).toBool(), c.Red);
+        Form->ListLB->setCurrentIndex(index);
+        EXPECT_EQ(Form->StatusText(), c.Status);
+    }
+    // The hash shows on one line.
+    Form->ListLB->setCurrentIndex(Form->ListModel().index(1));
+    EXPECT_EQ(Form->InfoSBText->text().count('\n'), 0);
+    EXPECT_EQ(Form->InfoSBText->text().size(), 96);
+}
+
+// Renders one row and tells whether it shows red text and which background it has.
+struct Rendered {
+    bool HasRed = false;
+    QColor Background;
+};
+Rendered RenderRow(TMainForm& form, int row, QStyle::State state) {
+    QImage image(300, TFileListDelegate::kRowHeight, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.palette = form.ListLB->palette();
+    option.font = form.ListLB->font();
+    option.state = state | QStyle::State_Enabled;
+    form.ListLB->itemDelegate()->paint(&painter, option, form.ListModel().index(row));
+    painter.end();
+    Rendered result;
+    result.Background = image.pixelColor(image.width() - 2, image.height() / 2);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 19; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y);
+                c.red() > 200 && c.green() < 100 && c.blue() < 100)
+                result.HasRed = true;
+    return result;
+}
+
+TEST_F(MainFormTest, FailedRowsAreDrawnRedUnlessHighlighted) {
+    NewListWith({"/ok/file", "/failed/file"});
+    Form->VerList().Items(1).CalcMessage = Ansi("файл не найден");
+    const QPalette palette = Form->ListLB->palette();
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+
+    const Rendered plain = RenderRow(*Form, 0, QStyle::State_None);
+    EXPECT_FALSE(plain.HasRed);
+    EXPECT_EQ(plain.Background, base);
+    const Rendered failed = RenderRow(*Form, 1, QStyle::State_None);
+    EXPECT_TRUE(failed.HasRed);
+    EXPECT_EQ(failed.Background, base);
+    for (const QStyle::State state : {QStyle::State_Selected, QStyle::State_HasFocus}) {
+        const Rendered highlighted = RenderRow(*Form, 1, state);
+        EXPECT_FALSE(highlighted.HasRed);
+        EXPECT_EQ(highlighted.Background, highlight);
+    }
+}
+
+TEST_F(MainFormTest, CountersAndTheEmptyList) {
+    NewListWith({"/a", "/b", "/c"});
+    Form->VerList().CheckedCount = 3;
+    Form->VerList().ErrorCount = 0;
+    Form->UpdateCounters();
+    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 3"));
+    EXPECT_EQ(Form->CheckedCountLbl->text(), T("Проверено: 3"));
+    EXPECT_EQ(Form->ErrorCountLbl->text(), T("Ошибок: 0"));
+    EXPECT_EQ(Form->ErrorCountLbl->palette().color(QPalette::WindowText), QColor(Qt::black));
+    Form->VerList().ErrorCount = 2;
+    Form->UpdateCounters();
+    EXPECT_EQ(Form->ErrorCountLbl->text(), T("Ошибок: 2"));
+    EXPECT_EQ(Form->ErrorCountLbl->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(Action("CheckAllAction")->isEnabled());
+
+    // Emptied: the list commands go off, the status line is cleared, the other counters stay.
+    Form->SetStatusText("x");
+    Form->ListModel().ClearRows();
+    Form->UpdateCounters();
+    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 0"));
+    EXPECT_EQ(Form->CheckedCountLbl->text(), T("Проверено: 3"));
+    EXPECT_EQ(Form->StatusText(), "");
+    EXPECT_FALSE(Action("CheckAllAction")->isEnabled());
+    EXPECT_FALSE(Action("DeleteFileAction")->isEnabled());
+    EXPECT_TRUE(Action("AddFileAction")->isEnabled());
+}
+
+TEST_F(MainFormTest, ModelHelpersKeepRowsAlignedWithTheList) {
+    Trigger("CreateAction");
+    for (int i = 0; i < 200; ++i)
+        Form->ListModel().AppendItem(Item("/f" + std::to_string(i)));
+    // Neighbours, scattered rows, duplicates and indices outside the list; then more runs
+    // than are removed one by one.
+    std::vector<int> doomed = {5, 6, 7, 0, 199, 7, -1, 200, 100};
+    EXPECT_EQ(Form->ListModel().RemoveRows(doomed), 6);
+    doomed.clear();
+    for (int i = 0; i < 190; i += 2)
+        doomed.push_back(i);
+    EXPECT_EQ(Form->ListModel().RemoveRows(doomed), 95);
+    ASSERT_EQ(Form->ListModel().rowCount(), Form->VerList().Count());
+    for (int row = 0; row < Form->VerList().Count(); ++row)
+        ASSERT_EQ(Form->ListModel().index(row).data().toString().toStdString(),
+                  Form->VerList().Strings(row));
+    EXPECT_EQ(Form->VerList().Strings(0), "/f2");
+}
+
+// ---- Keys and fields
+// ------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, CtrlASelectsEveryRowAndTheListKeysReachTheirCommands) {
+    Trigger("CreateAction");
+    for (int i = 0; i < 1000; ++i)
+        Form->ListModel().AppendItem(Item("/f" + std::to_string(i)));
+    Form->UpdateCounters();
+    QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(Form->ListLB, &ctrlA);
+    EXPECT_EQ(Form->ListLB->selectionModel()->selectedRows().size(), 1000);
+    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 1000"));
+
+    int added = 0, deleted = 0;
+    QObject::connect(Action("AddFileAction"), &QAction::triggered, [&] { ++added; });
+    QObject::connect(Action("DeleteFileAction"), &QAction::triggered, [&] { ++deleted; });
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_Delete}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(Form->ListLB, &press);
+    }
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
+    NewListWith({"./a"}, false);
+    MakeDir(Dir / "data");
+    Form->DirEdt->setText(QString::fromStdString(Dir / "data"));
+    Form->DirEdt1Exit();
+    EXPECT_EQ(Form->VerList().BaseDir, Dir / "data");
+    EXPECT_TRUE(Errors().empty());
+
+    for (const std::string& typed : {Dir / "nothing", std::string()}) {
+        Form->DirEdt->setText(QString::fromStdString(typed));
+        Form->DirEdt1Exit();
+        ASSERT_FALSE(Errors().empty());
+        EXPECT_EQ(Errors().back(), "Каталог " + typed + " не существует.");
+        EXPECT_EQ(Form->DirEdt->text().toStdString(), Dir.path());
+        EXPECT_EQ(Form->VerList().BaseDir, Dir.path());
+    }
+
+    // Browse: starts at the field's directory; the choice goes into the field and the list.
+    Form->DirEdt->setText(QString::fromStdString(Dir / "data"));
+    Pick(Dir / "data");
+    Form->DirEdtButtonClick();
+    EXPECT_EQ(Form->VerList().BaseDir, Dir / "data");
+    EXPECT_EQ(Requests.back().Kind, TFileDialogRequest::Folder);
+    EXPECT_EQ(Requests.back().Title, T("Выберите базовый каталог"));
+    EXPECT_EQ(Requests.back().StartDir.toStdString(), Dir / "data");
+    // Cancelled over a field naming no directory: the list's directory stays.
+    Form->VerList().BaseDir = "/kept";
+    Form->DirEdt->setText("/no/such/dir");
+    Cancel();
+    Form->DirEdtButtonClick();
+    EXPECT_EQ(Requests.back().StartDir.toStdString(), RunOptions().ProgramDir);
+    EXPECT_EQ(Form->VerList().BaseDir, "/kept");
+
+    Form->DescrEdt->setText(T("Описание списка"));
+    Form->DescrEdtExit();
+    EXPECT_EQ(Form->VerList().Description, Ansi("Описание списка"));
+    EXPECT_FALSE(Form->Modified) << "the fields do not mark the list modified";
+}
+
+// ---- Help and the end of the program
+// ---------------------------------------------------------------
+
+TEST_F(MainFormTest, HelpOpensTheManualViewer) {
+    const char* bin = std::getenv("QUELT_BIN");
+    ASSERT_NE(bin, nullptr);
+    std::filesystem::copy_file(std::string(bin) + "/quelt.hlp", Dir / "quelt.hlp");
+    Trigger("HelpAction");
+    EXPECT_TRUE(Errors().empty());
+    ASSERT_NE(OpenHelpForm(), nullptr);
+    delete OpenHelpForm();
+}
+
+TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
+    SetMsgAnswerHook({}); // real dialogs that wait
+    ExitCode() = 1;
+    bool answer = true;
+    bool laterAnswer = true;
+    QTimer::singleShot(0, Form.get(), [&] {
+        // A question is waiting when the end timer fires.
+        QTimer::singleShot(0, Form.get(), [&] {
+            Form->Timer->setInterval(0);
+            Form->Timer->start();
+        });
+        answer = AskQuery(Ansi("Вопрос?"));
+        laterAnswer = AskQuery(Ansi("Ещё вопрос?")); // does not wait
+    });
+    EXPECT_EQ(QApplication::exec(), 1);
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(laterAnswer);
+    EXPECT_TRUE(Form->EndRequested());
+    EXPECT_FALSE(Form->ShowOnStart);
+    ExitCode() = 0;
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "ui/main/filedialogs.h"
+
+#include "ui/dialogs/msgform.h"
+#include "util/ansi.h"
+#include "util/cp1251.h"
+#include "util/hooks.h"
+
+#include <QFileDialog>
+
+#include <utility>
+
+namespace {
+
+TFileDialogHook& dialogHook() {
+    static TFileDialogHook hook;
+    return hook;
+}
+
+QFileDialog::FileMode fileMode(TFileDialogRequest::TKind kind) {
+    switch (kind) {
+    case TFileDialogRequest::OpenFiles:
+        return QFileDialog::ExistingFiles;
+    case TFileDialogRequest::SaveFile:
+        return QFileDialog::AnyFile;
+    case TFileDialogRequest::Folder:
+        return QFileDialog::Directory;
+    case TFileDialogRequest::OpenFile:
+        break;
+    }
+    return QFileDialog::ExistingFile;
+}
+
+} // namespace
+
+void SetFileDialogHook(TFileDialogHook hook) {
+    dialogHook() = std::move(hook);
+}
+
+QString QtNameFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        filters << parts[i] + " (" + patterns + ")";
+    }
+    return filters.join(";;");
+}
+
+QStringList RunFileDialog(QWidget* parent, const TFileDialogRequest& request) {
+    if (DialogsClosedForEnd())
+        return {};
+    if (dialogHook())
+        return dialogHook()(request);
+    if (IsHeadless())
+        return {};
+    QFileDialog dialog(parent, request.Title, request.StartDir);
+    dialog.setFileMode(fileMode(request.Kind));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (request.Kind == TFileDialogRequest::Folder) {
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+        dialog.setNameFilter(QtNameFilter(request.Filter));
+        dialog.setDefaultSuffix(request.DefaultSuffix);
+    }
+    dialog.setAcceptMode(request.Kind == TFileDialogRequest::SaveFile ? QFileDialog::AcceptSave
+                                                                      : QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || DialogsClosedForEnd())
+        return {};
+    return dialog.selectedFiles();
+}
+
+bool AnsiFileName(const QString& name, std::string& cp1251) {
+    const std::string utf8 = name.toStdString();
+    if (auto converted = Utf8ToCp1251(utf8)) {
+        cp1251 = std::move(*converted);
+        return true;
+    }
+    ShowErr(Ansi("Имя ") + Utf8ToCp1251Lossy(utf8) +
+            Ansi(" содержит символы вне кодовой страницы 1251 и пропущено"));
+    return false;
+}

@@ -1,0 +1,327 @@
+// Building the main window: its actions, menus, tool panel, info panel, counter strip, list
+// and status line.
+#include "ui/main/filelistmodel.h"
+#include "ui/main/mainform.h"
+#include "ui/main/mainform_texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+// A flat tool-panel button: picture 8 pixels from its left edge, caption 8 pixels after
+// the picture, the panel drawn only while the mouse is over it or it is pressed.
+class TSpeedButton : public QToolButton {
+  public:
+    using QToolButton::QToolButton;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const bool raised =
+            option.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On);
+        if (isEnabled() && raised)
+            painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
+        const int shift = isDown() ? 1 : 0;
+        const QRect iconRect(8 + shift, (height() - 16) / 2 + shift, 16, 16);
+        icon().paint(&painter, iconRect, Qt::AlignCenter,
+                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        const int textLeft = icon().isNull() ? 8 : 32;
+        const QRect textRect(textLeft + shift, shift, width() - textLeft - 2, height());
+        style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                              isEnabled(), text(), QPalette::ButtonText);
+    }
+};
+
+constexpr int kButtonWidth = 114;
+constexpr int kButtonHeight = 32;
+constexpr int kLabelColumn = 95; // the fields start about 100 pixels from the left
+
+QString withoutAccessKey(QString caption) {
+    return caption.remove('&');
+}
+
+// A tool-panel button that shows its action's picture and a caption, is enabled with the
+// action and triggers it.
+QToolButton* makeButton(QWidget* parent, const char* name, QAction* action, const QString& caption,
+                        bool bold) {
+    auto* button = new TSpeedButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(kButtonWidth, kButtonHeight);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(action->icon());
+    button->setText(caption);
+    if (bold) {
+        QFont font = button->font();
+        font.setBold(true);
+        button->setFont(font);
+    }
+    button->setEnabled(action->isEnabled());
+    QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action] { button->setEnabled(action->isEnabled()); });
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QFrame* makePanel(QWidget* parent, const char* name, QFrame::Shadow shadow) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | shadow);
+    return panel;
+}
+
+} // namespace
+
+void TMainForm::CreateActions() {
+    const auto make = [this](const char* name, const char* category, const char* caption,
+                             const char* hint, int picture, const QKeySequence& shortcut = {}) {
+        auto* action = new QAction(Text(caption), this);
+        action->setObjectName(name);
+        action->setProperty("category", Text(category));
+        // The hints belong to the commands; the window turns no tooltips on.
+        action->setToolTip(Text(hint));
+        if (picture >= 0)
+            action->setIcon(Picture(picture));
+        action->setShortcut(shortcut);
+        addAction(action);
+        return action;
+    };
+    CreateAction = make("CreateAction", "Файл", "Соз&дать", "Создать новый файл верификации", 3);
+    OpenAction = make("OpenAction", "Файл", "&Открыть", "Открыть файл верификации", 4,
+                      QKeySequence(Qt::CTRL | Qt::Key_O));
+    CloseAction = make("CloseAction", "Файл", "&Закрыть", "Закрыть файл верификации", 16);
+    SaveAction = make("SaveAction", "Файл", "&Сохранить", "Сохранить файл верификации", 5,
+                      QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveAsAction = make("SaveAsAction", "Файл", "Со&хранить как ...",
+                        "Сохранить файл верификации как ...", 15);
+    ImportAction = make("ImportAction", "Файл", "&Импорт ...",
+                        "Импортировать файлы в список верификации из файла", -1);
+    ExportAction = make("ExportAction", "Файл", "&Экспорт ...",
+                        "Экспортировать файлы списка верификации в файл", -1);
+    PrintAction = make("PrintAction", "Файл", "Просмотр и пе&чать ...",
+                       "Предварительный просмотр\rи печать файла верификации", 6);
+    ExitAction = make("ExitAction", "Файл", "&Выход", "Завершить работу", 10);
+    AddFileAction = make("AddFileAction", "Правка", "&Добавить ...",
+                         "Добавить файл(ы) в список верификации", 0);
+    DeleteFileAction =
+        make("DeleteFileAction", "Правка", "&Удалить ", "Удалить файл(ы) из списка верификации", 1);
+    ClearAction = make("ClearAction", "Правка", "&Очистить", "Очистить список верификации", 20);
+    FindAction = make("FindAction", "Правка", "&Поиск ...", "Контекстный поиск в списке файлов", 21,
+                      QKeySequence(Qt::CTRL | Qt::Key_F));
+    CalcAction = make("CalcAction", "Проверка", "&Рассчитать",
+                      "Рассчитать значение хэш-функции\rдля отмеченных файлов", 13);
+    CalcAllAction = make("CalcAllAction", "Проверка", "Рассчитать вс&е",
+                         "Рассчитать значение хэш-функции для всех файлов,\r"
+                         "включая список верификации",
+                         14);
+    CheckAction = make("CheckAction", "Проверка", "&Проверить",
+                       "Проверить целостность отмеченных файлов", 11);
+    CheckAllAction = make("CheckAllAction", "Проверка", "Проверить &все",
+                          "Проверить целостность всех файлов\r"
+                          "и общую целостность списка верификации",
+                          12);
+    HelpAction = make("HelpAction", "Помощь", "&Помощь", "Вызов файла помощи", 7);
+    AboutAction = make("AboutAction", "Помощь", "&О программе...", "Сведения о разработчике", 9);
+}
+
+void TMainForm::CreateMenus() {
+    const auto menu = [this](const char* name, const char* caption,
+                             std::initializer_list<QAction*> items) {
+        QMenu* result = menuBar()->addMenu(Text(caption));
+        result->setObjectName(name);
+        for (QAction* item : items) {
+            if (item)
+                result->addAction(item);
+            else
+                result->addSeparator();
+        }
+        return result;
+    };
+    menu("FileMI", "&Файл",
+         {CreateAction, nullptr, OpenAction, CloseAction, nullptr, SaveAction, SaveAsAction,
+          ImportAction, ExportAction, nullptr, PrintAction, nullptr, ExitAction});
+    menu("EditMI", "П&равка",
+         {AddFileAction, nullptr, DeleteFileAction, ClearAction, nullptr, FindAction});
+    menu("CheckMI", "&Проверка", {CalcAction, CalcAllAction, nullptr, CheckAction, CheckAllAction});
+    menu("HelpMI", "Помо&щь", {HelpAction, nullptr, AboutAction});
+}
+
+void TMainForm::CreateLayout() {
+    auto* central = new QWidget(this);
+    central->setObjectName("ClientArea");
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(CreateTopStrip());
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(CreateMainArea(), 1);
+    row->addWidget(CreateToolPanel());
+    column->addLayout(row, 1);
+    setCentralWidget(central);
+
+    InfoSB = statusBar();
+    InfoSB->setObjectName("InfoSB");
+    InfoSBText = makeLabel(InfoSB, "InfoSBText");
+    // A long text must not widen the window.
+    InfoSBText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    InfoSB->addWidget(InfoSBText, 1);
+}
+
+QWidget* TMainForm::CreateTopStrip() {
+    Panel1 = makePanel(this, "Panel1", QFrame::Sunken);
+    Panel1->setFixedHeight(32);
+    auto* layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    BaseLbl = makeLabel(Panel1, "BaseLbl", Text("Базовый каталог:"));
+    BaseLbl->setMinimumWidth(kLabelColumn);
+    DirEdt = new QLineEdit(Panel1);
+    DirEdt->setObjectName("DirEdt");
+    DirEdt->setMaxLength(std::numeric_limits<int>::max()); // texts have no length limit
+    DirEdtButton = DirEdt->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                     QLineEdit::TrailingPosition);
+    DirEdtButton->setObjectName("DirEdtButton");
+    layout->addWidget(BaseLbl);
+    layout->addSpacing(5);
+    layout->addWidget(DirEdt, 1);
+    return Panel1;
+}
+
+QWidget* TMainForm::CreateToolPanel() {
+    ToolPanel = makePanel(this, "ToolPanel", QFrame::Sunken);
+    ToolPanel->setFixedWidth(126);
+    auto* layout = new QVBoxLayout(ToolPanel);
+    // The frame is one pixel wide: the buttons stand at left 7, the first at top 3.
+    layout->setContentsMargins(6, 2, 4, 2);
+    layout->setSpacing(0);
+    const auto add = [&](const char* name, QAction* action) {
+        layout->addWidget(
+            makeButton(ToolPanel, name, action, withoutAccessKey(action->text()), false));
+    };
+    add("RxSpeedButton1", CreateAction);
+    add("RxSpeedButton2", OpenAction);
+    add("RxSpeedButton3", SaveAction);
+    add("RxSpeedButton4", AddFileAction);
+    add("RxSpeedButton6", DeleteFileAction);
+    add("RxSpeedButton5", ClearAction);
+    add("RxSpeedButton7", CalcAction);
+    add("RxSpeedButton9", CheckAction);
+    layout->addWidget(makeButton(ToolPanel, "RxSpeedButton8", CalcAllAction,
+                                 Text("Рассчитать") + '\n' + Text("все"), true));
+    layout->addWidget(makeButton(ToolPanel, "RxSpeedButton10", CheckAllAction,
+                                 Text("Проверить") + '\n' + Text("все"), true));
+    add("RxSpeedButton11", HelpAction);
+
+    // The break and exit buttons keep their places while the other one is hidden.
+    BreakBtn = new TSpeedButton(ToolPanel);
+    BreakBtn->setObjectName("BreakBtn");
+    BreakBtn->setFixedSize(kButtonWidth, kButtonHeight + 1);
+    BreakBtn->setAutoRaise(true);
+    BreakBtn->setFocusPolicy(Qt::NoFocus);
+    BreakBtn->setText(Text("Прервать (Esc)"));
+    QFont bold = BreakBtn->font();
+    bold.setBold(true);
+    BreakBtn->setFont(bold);
+    connect(BreakBtn, &QToolButton::clicked, this, &TMainForm::BreakBtnClick);
+    ExitBtn =
+        makeButton(ToolPanel, "ExitBtn", ExitAction, withoutAccessKey(ExitAction->text()), false);
+    for (QToolButton* button : {BreakBtn, ExitBtn}) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+        layout->addSpacing(1);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return ToolPanel;
+}
+
+QWidget* TMainForm::CreateMainArea() {
+    RightPanel = new QWidget(this);
+    RightPanel->setObjectName("RightPanel");
+    auto* column = new QVBoxLayout(RightPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    InfoPanel = makePanel(RightPanel, "InfoPanel", QFrame::Raised);
+    InfoPanel->setFixedHeight(59);
+    auto* grid = new QGridLayout(InfoPanel);
+    grid->setContentsMargins(4, 3, 4, 3);
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(2);
+    UserLbl = makeLabel(InfoPanel, "UserLbl", Text("Описание:"));
+    UserLbl->setMinimumWidth(kLabelColumn);
+    DescrEdt = new QLineEdit(InfoPanel);
+    DescrEdt->setObjectName("DescrEdt");
+    DescrEdt->setMaxLength(std::numeric_limits<int>::max());
+    DateLbl = makeLabel(InfoPanel, "DateLbl", Text("Дата создания:"));
+    CreationDateLbl = makeLabel(InfoPanel, "CreationDateLbl");
+    grid->addWidget(UserLbl, 0, 0);
+    grid->addWidget(DescrEdt, 0, 1);
+    grid->addWidget(DateLbl, 1, 0);
+    grid->addWidget(CreationDateLbl, 1, 1);
+    grid->setColumnStretch(1, 1);
+    column->addWidget(InfoPanel);
+
+    ListPanel = new QWidget(RightPanel);
+    ListPanel->setObjectName("ListPanel");
+    auto* listColumn = new QVBoxLayout(ListPanel);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+
+    // The counters stand at fixed places in their strip, as the progress bar covers them.
+    Panel2 = makePanel(ListPanel, "Panel2", QFrame::Raised);
+    Panel2->setFixedHeight(21);
+    const int labelHeight = Panel2->fontMetrics().height();
+    FileCountLbl = makeLabel(Panel2, "FileCountLbl", "CountLbl");
+    FileCountLbl->setGeometry(5, 3, 130, labelHeight);
+    CheckedCountLbl = makeLabel(Panel2, "CheckedCountLbl", "CheckedLbl");
+    CheckedCountLbl->setGeometry(141, 3, 138, labelHeight);
+    ErrorCountLbl = makeLabel(Panel2, "ErrorCountLbl", "ErrorsLbl");
+    ErrorCountLbl->setGeometry(285, 3, 160, labelHeight);
+    Gauge = new QProgressBar(Panel2);
+    Gauge->setObjectName("Gauge");
+    QPalette navy = Gauge->palette();
+    navy.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    Gauge->setPalette(navy);
+    Gauge->hide();
+    listColumn->addWidget(Panel2);
+
+    ListLB = new QListView(ListPanel);
+    ListLB->setObjectName("ListLB");
+    listColumn->addWidget(ListLB, 1);
+    column->addWidget(ListPanel, 1);
+    return RightPanel;
+}
+
+QIcon Picture(int position) {
+    return QIcon(QString(":/images/%1.svg").arg(position, 2, 10, QChar('0')));
+}

@@ -1,0 +1,6 @@
+// The report of the list: preview, printing and saving.
+// The commands are not built yet: their actions exist with captions, hints, pictures and
+// shortcuts, and their handlers do nothing.
+#include "ui/main/mainform.h"
+
+void TMainForm::PrintActionExecute() {}
