@@ -1,5 +1,6 @@
 // The report preview: layout, what the view shows, saving as text and printing to PDF.
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/dialogs/printform.h"
 #include "util/ansi.h"
@@ -12,6 +13,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -95,6 +97,17 @@ TEST_F(ReportFormTest, LayoutAndButtonRowFollowTheWidth) {
         EXPECT_EQ(form.CancelBtn->geometry(), QRect(c.cancel, 1, 120, 30)) << c.width;
         EXPECT_EQ(form.SaveBtn->geometry(), QRect(c.save, 1, 120, 30)) << c.width;
     }
+}
+
+TEST_F(ReportFormTest, HelpKeyOpensTheReportTopic) {
+    MakeFile(Dir / "quelt.hlp", "<html><body><a name=\"20\"></a>report</body></html>");
+    TPrintForm form;
+    auto* helpKey = form.findChild<QShortcut*>("HelpKey");
+    ASSERT_NE(helpKey, nullptr);
+    EXPECT_EQ(helpKey->key(), QKeySequence(Qt::Key_F1));
+    emit helpKey->activated();
+    ASSERT_NE(OpenHelpForm(), nullptr);
+    EXPECT_EQ(OpenHelpForm()->parentWidget(), &form); // usable while the preview is modal
 }
 
 TEST_F(ReportFormTest, ViewShowsEveryLineWithItsSizeAndWeight) {

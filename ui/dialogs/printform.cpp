@@ -1,5 +1,6 @@
 #include "ui/dialogs/printform.h"
 
+#include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
 #include "util/cp1251.h"
@@ -16,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -138,6 +140,13 @@ void TPrintForm::FormCreate() {
         } catch (const std::exception& error) {
             showUnexpectedError(this, error.what());
         }
+    });
+
+    // The help key opens the preview's own topic of the manual.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setObjectName("HelpKey");
+    connect(helpKey, &QShortcut::activated, this, [this] {
+        ShowHelpTopic(this, FindHelpFile(RunOptions().ProgramDir), QString::number(HelpContext));
     });
 
     SaveDlg = new QFileDialog(this);
