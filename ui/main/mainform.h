@@ -21,6 +21,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class TFileListModel;
+class TFindDialog;
 
 // Work states of the window.
 inline constexpr int wsNoList = 0;  // no list open: only Create, Open, Exit, Help, About
@@ -119,6 +120,10 @@ class TMainForm : public QMainWindow {
     void ExportActionExecute();     // mainform_importexport.cpp
     void PrintActionExecute();      // mainform_report.cpp
 
+    // Adding and finding (mainform_adding.cpp, mainform_editing.cpp).
+    bool IsCurrentVrfFile(const std::string& path) const; // names the open verification file
+    void FindDlgFind();                                   // the find dialog's "find next"
+
     // Runs a command through the last-resort display: any exception is shown, and the
     // cursor, the progress bar and the ready (or no-list) state are restored.
     // Returns false when the command failed that way.
@@ -170,6 +175,8 @@ class TMainForm : public QMainWindow {
     QToolButton* BreakBtn = nullptr;
     QToolButton* ExitBtn = nullptr;
     QTimer* Timer = nullptr; // the end timer
+    // The find dialog: created at the first Find, then kept for the window's life.
+    TFindDialog* FindDlg = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,252 @@
-// Adding files to the list.
-// The commands are not built yet: their actions exist with captions, hints, pictures and
-// shortcuts, and their handlers do nothing.
+// Adding files to the list: the add dialog, collecting the candidates (picked
+// files or a directory tree by masks), and adding them one by one with progress
+// and interruption.
+#include "core/addname.h"
+#include "ui/dialogs/addform.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
+#include "ui/main/mainform_texts.h"
+#include "util/cp1251.h"
+#include "util/files.h"
+#include "util/findfiles.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
 
-void TMainForm::AddFileActionExecute() {}
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Names CP1251 cannot hold, met on the way (UTF-8); reported once after the
+// command.
+using TSkippedNames = std::vector<std::string>;
+
+// Runs a step when the scope is left, however it is left.
+template <class F> class TScopeExit {
+  public:
+    explicit TScopeExit(F step) : Step(std::move(step)) {}
+    ~TScopeExit() { Step(); }
+    TScopeExit(const TScopeExit&) = delete;
+    TScopeExit& operator=(const TScopeExit&) = delete;
+
+  private:
+    F Step;
+};
+
+std::string Lossy(const QString& text) {
+    return Utf8ToCp1251Lossy(text.toStdString());
+}
+
+// Step 1: the dialog. False when it was cancelled; on OK the choices are taken
+// over.
+bool RunAddForm(TMainForm& w) {
+    TAddForm form(&w);
+    form.Load({w.AddAbsolute, w.AddFiles, w.AddSubDirs, w.AddMasks, ""});
+    form.DirCE->Edit->setText(w.DirEdt->text());
+    if (ExecuteAddForm(form) != QDialog::Accepted)
+        return false;
+    QString unrepresentable;
+    const std::optional<TAddChoices> choices = form.Choices(&unrepresentable);
+    if (!choices) {
+        ShowErr(Ansi("Текст ") + Lossy(unrepresentable) +
+                Ansi(" содержит символы вне кодовой страницы 1251."));
+        return false;
+    }
+    w.AddAbsolute = choices->AddAbsolute;
+    w.AddFiles = choices->AddFiles;
+    w.AddSubDirs = choices->AddSubDirs;
+    w.AddMasks = choices->AddMasks;
+    // Taken as typed, without the existence check of the base-directory field
+    // itself.
+    w.DirEdt->setText(Q(choices->BaseDir));
+    w.VerList().BaseDir = choices->BaseDir;
+    return true;
+}
+
+// The directory part of a path, ending in "/".
+std::string DirectoryPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Step 2, picking files. False when the operator cancelled.
+bool PickCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkippedNames& skipped) {
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::OpenFiles;
+    request.Title = Text("Выбор файла(ов) для верификации");
+    // "*.*" is the all-files mask here; as a Qt pattern it would hide names
+    // without a dot.
+    request.Filter = Text("Все файлы *.*") + "|*";
+    request.StartDir = w.AddAbsolute ? Q(w.AddLastDir) : w.DirEdt->text();
+    const QStringList chosen = RunFileDialog(&w, request);
+    if (chosen.isEmpty())
+        return false;
+    candidates.reserve(static_cast<size_t>(chosen.size()));
+    for (const QString& name : chosen) {
+        std::string utf8 = name.toStdString();
+        if (auto cp1251 = Utf8ToCp1251(utf8))
+            candidates.push_back(std::move(*cp1251));
+        else
+            skipped.push_back(std::move(utf8));
+    }
+    // The first file's directory, when CP1251 can hold it.
+    if (auto first = Utf8ToCp1251(DirectoryPart(chosen.first().toStdString())))
+        w.AddLastDir = *first;
+    return true;
+}
+
+// Step 2, collecting a directory by masks. False when cancelled or interrupted.
+bool CollectCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkippedNames& skipped) {
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::Folder;
+    request.Title = Text("Выберите каталог для добавления файлов");
+    request.StartDir = Q(w.AddLastDir);
+    const QStringList chosen = RunFileDialog(&w, request);
+    if (chosen.isEmpty())
+        return false;
+    const std::string utf8 = chosen.first().toStdString();
+    const std::optional<std::string> directory = Utf8ToCp1251(utf8);
+    if (!directory) {
+        ShowErr(Ansi("Каталог ") + Utf8ToCp1251Lossy(utf8) +
+                Ansi(" пропущен: его имя содержит символы вне кодовой страницы 1251."));
+        return false;
+    }
+    w.AddLastDir = *directory;
+    w.SetStatusText(Ansi("Получение списка файлов ") + w.AddMasks + Ansi(" из каталога ") +
+                    *directory + "  ");
+    FindFiles(candidates, *directory, w.AddMasks, w.AddSubDirs, w.BreakRequested, &skipped);
+    return !w.BreakRequested;
+}
+
+// Step 4: adds the candidates in order until the end, an interruption, or a
+// file outside the base directory in relative mode.
+void AddCandidates(TMainForm& w, const std::vector<std::string>& candidates) {
+    TVerItemList& list = w.VerList();
+    // The exact look-up by name, kept in step with the list, so that adding stays
+    // linear.
+    std::unordered_set<std::string> names;
+    names.reserve(static_cast<size_t>(list.Count()) + candidates.size());
+    for (int i = 0; i < list.Count(); ++i)
+        names.insert(list.Strings(i));
+
+    const std::string total = std::to_string(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        w.Gauge->setValue(static_cast<int>(i));
+        ProcessPendingEvents();
+        if (w.BreakRequested)
+            return;
+        const std::string& path = candidates[i];
+        if (!FileExists(path))
+            continue;
+        std::string name = path;
+        if (!w.AddAbsolute) {
+            name = RelativeName(path, list.BaseDir);
+            if (name.empty()) {
+                ShowErr(Ansi("Файл ") + path + Ansi(" не принадлежит базовому каталогу ") +
+                        list.BaseDir +
+                        Ansi(". Вероятно Вам необходимо добавлять файл(ы) по "
+                             "абсолютному пути."));
+                return;
+            }
+        }
+        if (w.IsCurrentVrfFile(path) &&
+            !AskQuery(Ansi("Файл ") + path +
+                      Ansi(" является текущим файлом верификации. Добавить?")))
+            continue;
+        if (names.contains(name) &&
+            !AskQuery(Ansi("Файл ") + name + Ansi(" уже имеется в списке верификации. Добавить?")))
+            continue;
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = name;
+        w.Modified = true;
+        w.ListModel().AppendItem(std::move(item));
+        names.insert(std::move(name));
+        w.SetStatusText(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
+                        list.Strings(list.Count() - 1));
+    }
+}
+
+// Step 5, after every way out of steps 2 to 4.
+void EndAdding(TMainForm& w) {
+    w.Gauge->hide();
+    QApplication::restoreOverrideCursor();
+    // The last row becomes the current row; the selection stays as it is.
+    if (const int last = w.ListModel().rowCount() - 1; last >= 0) {
+        const QModelIndex index = w.ListModel().index(last);
+        w.ListLB->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        w.ListLB->scrollTo(index);
+    }
+    w.UpdateCounters();
+    if (w.BreakRequested)
+        w.SetStatusText(Ansi("Операция была прервана пользователем. "));
+    w.SetWorkState(wsReady);
+    w.ListLB->setFocus();
+}
+
+// Steps 2 to 5.
+void CollectAndAdd(TMainForm& w, TSkippedNames& skipped) {
+    w.SetWorkState(wsRunning);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<std::string> candidates;
+    const TScopeExit ending([&] {
+        candidates = {};
+        EndAdding(w);
+    });
+    const bool collected = w.AddFiles ? PickCandidates(w, candidates, skipped)
+                                      : CollectCandidates(w, candidates, skipped);
+    if (!collected)
+        return;
+    // A range of one value would show Qt's busy indicator instead of an empty
+    // bar.
+    w.Gauge->setRange(0, std::max(static_cast<int>(candidates.size()) - 1, 1));
+    w.Gauge->setValue(0);
+    w.Gauge->show();
+    if (candidates.empty())
+        return;
+    AddCandidates(w, candidates);
+}
+
+// Names that CP1251 cannot hold are never stored mangled: they were skipped,
+// and are named here in one dialog (as far as CP1251 can show them).
+void ReportSkippedNames(const TSkippedNames& skipped) {
+    if (skipped.empty())
+        return;
+    if (skipped.size() == 1) {
+        ShowErr(Ansi("Файл ") + Utf8ToCp1251Lossy(skipped.front()) +
+                Ansi(" не добавлен: его имя содержит символы вне кодовой страницы "
+                     "1251."));
+        return;
+    }
+    std::vector<std::string> lines{
+        Ansi("Не добавлены файлы, имена которых содержат символы вне кодовой "
+             "страницы 1251 (") +
+        std::to_string(skipped.size()) + "):"};
+    for (const std::string& name : skipped)
+        lines.push_back(Utf8ToCp1251Lossy(name));
+    ShowErrList(lines);
+}
+
+} // namespace
+
+void TMainForm::AddFileActionExecute() {
+    if (!RunAddForm(*this))
+        return;
+    TSkippedNames skipped;
+    CollectAndAdd(*this, skipped);
+    ReportSkippedNames(skipped);
+}
+
+bool TMainForm::IsCurrentVrfFile(const std::string& path) const {
+    return SameFilePath(VrfFullName(VrfFileName, RunOptions().ProgramDir), path);
+}

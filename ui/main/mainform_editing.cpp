@@ -1,10 +1,111 @@
 // Deleting entries, clearing the list and finding rows.
-// The commands are not built yet: their actions exist with captions, hints, pictures and
-// shortcuts, and their handlers do nothing.
+#include "ui/dialogs/finddialog.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
+#include "ui/main/mainform_texts.h"
+#include "util/hooks.h"
 
-void TMainForm::DeleteFileActionExecute() {}
+#include <QApplication>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QListView>
 
-void TMainForm::ClearActionExecute() {}
+#include <string>
+#include <utility>
+#include <vector>
 
-void TMainForm::FindActionExecute() {}
+namespace {
+
+// Runs a step when the scope is left, however it is left.
+template <class F> class TScopeExit {
+  public:
+    explicit TScopeExit(F step) : Step(std::move(step)) {}
+    ~TScopeExit() { Step(); }
+    TScopeExit(const TScopeExit&) = delete;
+    TScopeExit& operator=(const TScopeExit&) = delete;
+
+  private:
+    F Step;
+};
+
+// The selected rows in increasing order, one pass over the rows. The window
+// repaints once per row examined; the operator's input waits until the deletion
+// is over, so nothing can change the list meanwhile.
+std::vector<int> SelectedRowsInOrder(const QItemSelectionModel& selection, int rows) {
+    std::vector<char> selected(static_cast<size_t>(rows), 0);
+    for (const QItemSelectionRange& range : selection.selection())
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rows; ++row)
+            selected[static_cast<size_t>(row)] = 1;
+    std::vector<int> doomed;
+    for (int row = 0; row < rows; ++row) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (selected[static_cast<size_t>(row)])
+            doomed.push_back(row);
+    }
+    return doomed;
+}
+
+} // namespace
+
+void TMainForm::DeleteFileActionExecute() {
+    int current = CurrentRow();
+    if (Model->rowCount() == 0 || current < 0)
+        return;
+    const TScopeExit completion([this] {
+        UpdateCounters();
+        ListLB->setFocus();
+    });
+    QItemSelectionModel& selection = *ListLB->selectionModel();
+    const qsizetype selectedCount = selection.selectedRows().size();
+    if (selectedCount < 2) {
+        // The current row goes, also when it is not the one selected row.
+        const int rows[] = {current};
+        Model->RemoveRows(rows);
+        Modified = true;
+    } else if (AskQuery(Ansi("Выбрано записей: ") + std::to_string(selectedCount) +
+                        Ansi(". Удалить ?"))) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const TScopeExit arrow([] { QApplication::restoreOverrideCursor(); });
+        const std::vector<int> doomed = SelectedRowsInOrder(selection, Model->rowCount());
+        Model->RemoveRows(doomed);
+        Modified = true;
+    }
+    // The current row keeps its position, which now shows the row that followed
+    // the deleted ones, or moves to the new last row.
+    current = std::min(current, Model->rowCount() - 1);
+    if (current >= 0)
+        selection.setCurrentIndex(Model->index(current), QItemSelectionModel::NoUpdate);
+}
+
+void TMainForm::ClearActionExecute() {
+    if (!AskQuery(Ansi("Очистить список ?")))
+        return;
+    const TScopeExit completion([this] {
+        UpdateCounters();
+        ListLB->setFocus();
+        QApplication::restoreOverrideCursor();
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Model->ClearRows();
+    Modified = true;
+}
+
+void TMainForm::FindActionExecute() {
+    if (!FindDlg) {
+        FindDlg = new TFindDialog(this); // a child of the window, living as long as it
+        connect(FindDlg, &TFindDialog::Find, this,
+                [this] { RunCommand([this] { FindDlgFind(); }); });
+    }
+    FindDlg->show();
+    FindDlg->raise();
+    FindDlg->activateWindow();
+}
+
+void TMainForm::FindDlgFind() {
+    // Moving the current row while an operation runs would confuse it.
+    if (!FindDlg || WorkState != wsReady)
+        return;
+    if (!FindInListBox(*ListLB, *FindDlg))
+        ShowMsg(Ansi("Не найдено файлов содержащих строку \"") + FindDlg->FindTextLossy() +
+                Ansi("\"."));
+}

@@ -1,0 +1,500 @@
+// The main window's Add, Delete, Clear and Find commands, driven through their actions with
+// the add dialog, the file dialogs and the message dialogs answered by hooks.
+#include "core/verlist.h"
+#include "tests/util/temp_dir.h"
+#include "ui/dialogs/addform.h"
+#include "ui/dialogs/finddialog.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/filelistmodel.h"
+#include "ui/main/mainform.h"
+#include "util/ansi.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+namespace {
+
+std::unique_ptr<TVerItem> Item(const std::string& name) {
+    auto item = std::make_unique<TVerItem>();
+    item->FileName = name;
+    return item;
+}
+
+struct Dialog {
+    TMsgForm::TKind Kind;
+    std::string Text; // UTF-8
+};
+
+class EditingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RunOptions() = TRunOptions{};
+        RunOptions().ProgramDir = Dir.path() + "/";
+        InstallMessageHooks();
+        SetProcessEventsHook([this] {
+            ++Events;
+            if (OnEvent)
+                OnEvent(Events);
+            QCoreApplication::processEvents();
+        });
+        SetMsgAnswerHook([this](TMsgForm& form) {
+            Dialogs.push_back({form.Kind, form.Memo->toPlainText().toStdString()});
+            if (form.Kind != TMsgForm::Query)
+                return int(mrOk);
+            if (Answers.empty()) {
+                ADD_FAILURE() << "unexpected question: " << Dialogs.back().Text;
+                return int(mrNo);
+            }
+            const bool yes = Answers.front();
+            Answers.pop_front();
+            return int(yes ? mrYes : mrNo);
+        });
+        SetFileDialogHook([this](const TFileDialogRequest& request) {
+            Requests.push_back(request);
+            if (Picks.empty()) {
+                ADD_FAILURE() << "unexpected file dialog: " << request.Title.toStdString();
+                return QStringList();
+            }
+            QStringList pick = Picks.front();
+            Picks.pop_front();
+            return pick;
+        });
+        SetAddFormHook([this](TAddForm& form) {
+            Shown = form.Choices();
+            if (!Choice)
+                return int(QDialog::Rejected);
+            form.Load(*Choice);
+            return int(QDialog::Accepted);
+        });
+        Form = std::make_unique<TMainForm>();
+        Form->findChild<QAction*>("CreateAction")->trigger();
+    }
+
+    void TearDown() override {
+        Form.reset();
+        SetAddFormHook({});
+        SetMsgAnswerHook({});
+        SetFileDialogHook({});
+        SetProcessEventsHook({});
+        RunOptions() = TRunOptions{};
+        EXPECT_TRUE(Answers.empty()) << "questions that never came";
+        EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
+    }
+
+    void Trigger(const char* name) {
+        auto* action = Form->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    // The entries' names; the rows must show the same names in the same order.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        const TVerItemList& list = Form->VerList();
+        EXPECT_EQ(Form->ListModel().rowCount(), list.Count()) << "rows aligned with entries";
+        for (int i = 0; i < list.Count(); ++i) {
+            names.push_back(Utf8(list.Strings(i)));
+            EXPECT_EQ(Form->ListModel().index(i).data().toString().toStdString(), names.back());
+        }
+        return names;
+    }
+    std::vector<std::string> Texts(TMsgForm::TKind kind) const {
+        std::vector<std::string> texts;
+        for (const auto& dialog : Dialogs)
+            if (dialog.Kind == kind)
+                texts.push_back(dialog.Text);
+        return texts;
+    }
+    std::string Status() const { return Utf8(Form->StatusText()); }
+    std::string P(const std::string& name) const { return Dir / name; }
+    void Pick(std::initializer_list<std::string> paths) {
+        QStringList pick;
+        for (const std::string& path : paths)
+            pick << QString::fromStdString(path);
+        Picks.push_back(pick);
+    }
+    void ListWith(int rows) {
+        for (int i = 0; i < rows; ++i)
+            Form->ListModel().AppendItem(Item("/r" + std::to_string(i)));
+        Form->UpdateCounters();
+        Form->Modified = false;
+    }
+    void SetCurrent(int row) {
+        Form->ListLB->selectionModel()->setCurrentIndex(Form->ListModel().index(row),
+                                                        QItemSelectionModel::NoUpdate);
+    }
+    void Select(std::initializer_list<int> rows) {
+        for (int row : rows)
+            Form->ListLB->selectionModel()->select(Form->ListModel().index(row),
+                                                   QItemSelectionModel::Select);
+    }
+    void ExpectReady() const {
+        EXPECT_EQ(Form->WorkState, wsReady);
+        EXPECT_TRUE(Form->Gauge->isHidden());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    TempDir Dir;
+    std::unique_ptr<TMainForm> Form;
+    std::optional<TAddChoices> Choice; // the add dialog's answer; nullopt cancels
+    std::optional<TAddChoices> Shown;  // what the add dialog showed when it opened
+    std::deque<bool> Answers;
+    std::deque<QStringList> Picks;
+    std::vector<Dialog> Dialogs;
+    std::vector<TFileDialogRequest> Requests;
+    int Events = 0;
+    std::function<void(int)> OnEvent;
+};
+
+// ---- Add -----------------------------------------------------------------------------------
+
+TEST_F(EditingTest, AddByPickingWithAbsoluteNames) {
+    MakeDir(P("sub"));
+    MakeFile(P("sub/B.txt"));
+    MakeFile(P("a.txt"));
+    Form->AddLastDir = Dir.path() + "/";
+    Choice = TAddChoices{true, true, false, "*.*", Form->VerList().BaseDir};
+    Pick({P("sub/B.txt"), P("gone.txt"), P("a.txt")});
+    std::vector<std::string> statuses; // the status line before each candidate
+    OnEvent = [&](int) { statuses.push_back(Status()); };
+    Trigger("AddFileAction");
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{P("sub/B.txt"), P("a.txt")}))
+        << "a missing file is skipped silently";
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0].Kind, TFileDialogRequest::OpenFiles);
+    EXPECT_EQ(Requests[0].Title.toStdString(), "Выбор файла(ов) для верификации");
+    EXPECT_EQ(Requests[0].StartDir.toStdString(), Dir.path() + "/");
+    EXPECT_EQ(Form->AddLastDir, P("sub") + "/") << "the first file's directory";
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[1], "Добавление 1 из 3  " + P("sub/B.txt"));
+    EXPECT_EQ(statuses[2], statuses[1]) << "the missing file leaves the status as it was";
+    EXPECT_EQ(Status(), "значение Хэш-функции не рассчитано") << "the current row's state";
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(Form->CurrentRow(), 1) << "the last row is current";
+    EXPECT_TRUE(Dialogs.empty());
+    ExpectReady();
+}
+
+TEST_F(EditingTest, AddByPickingWithRelativeNamesKeepsTheirCase) {
+    MakeDir(P("Base"));
+    MakeDir(P("Base/Sub"));
+    MakeFile(P("Base/Sub/Report.TXT"));
+    MakeFile(P("Base2.txt"));
+    const std::string base = P("Base");
+    Choice = TAddChoices{false, true, false, "*.*", base};
+    Pick({P("Base/Sub/Report.TXT")});
+    Trigger("AddFileAction");
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{"./Sub/Report.TXT"}));
+    EXPECT_EQ(Form->VerList().BaseDir, base);
+    EXPECT_EQ(Form->DirEdt->text().toStdString(), base);
+    EXPECT_EQ(Requests.at(0).StartDir.toStdString(), base) << "relative: starts in the base";
+    EXPECT_EQ(Form->VerList().Items(0).ResolvePath(base), P("Base/Sub/Report.TXT"));
+
+    // The base directory's text followed by more of a name still resolves back.
+    Pick({P("Base2.txt")});
+    Trigger("AddFileAction");
+    EXPECT_EQ(Names().back(), ".2.txt");
+    ExpectReady();
+}
+
+TEST_F(EditingTest, TheDialogShowsTheRememberedChoicesAndCancelChangesNothing) {
+    Form->DirEdt->setText(QString::fromStdString(Dir.path()));
+    Choice.reset();
+    Trigger("AddFileAction");
+    ASSERT_TRUE(Shown.has_value());
+    EXPECT_TRUE(Shown->AddAbsolute && Shown->AddFiles && !Shown->AddSubDirs);
+    EXPECT_EQ(Shown->AddMasks, "*.*");
+    EXPECT_EQ(Shown->BaseDir, Dir.path());
+    EXPECT_TRUE(Requests.empty());
+
+    // OK takes the choices over, then the folder chooser is cancelled: nothing is added.
+    Choice = TAddChoices{false, false, true, "*.txt", "/no/such/dir"};
+    Picks.push_back({});
+    Trigger("AddFileAction");
+    EXPECT_EQ(Form->VerList().BaseDir, "/no/such/dir") << "taken without a check";
+    Choice.reset();
+    Trigger("AddFileAction");
+    EXPECT_FALSE(Shown->AddAbsolute || Shown->AddFiles || !Shown->AddSubDirs);
+    EXPECT_EQ(Shown->AddMasks, "*.txt");
+    EXPECT_TRUE(Names().empty());
+    EXPECT_FALSE(Form->Modified);
+    ExpectReady();
+}
+
+TEST_F(EditingTest, AddADirectoryByOverlappingMasksAsksBeforeEachDuplicate) {
+    MakeDir(P("tree"));
+    MakeDir(P("tree/s"));
+    MakeFile(P("tree/x.txt"));
+    MakeFile(P("tree/y.dat"));
+    MakeFile(P("tree/s/z.txt"));
+    Choice = TAddChoices{true, false, true, "*.*; *.txt", ""};
+    Pick({P("tree")});
+    Answers = {true, false}; // s/z.txt again: yes; x.txt again: no
+    Trigger("AddFileAction");
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{P("tree/s/z.txt"), P("tree/s/z.txt"),
+                                                 P("tree/x.txt"), P("tree/y.dat")}));
+    EXPECT_EQ(Texts(TMsgForm::Query),
+              (std::vector<std::string>{
+                  "Файл " + P("tree/s/z.txt") + " уже имеется в списке верификации. Добавить?",
+                  "Файл " + P("tree/x.txt") + " уже имеется в списке верификации. Добавить?"}));
+    EXPECT_EQ(Requests.at(0).Kind, TFileDialogRequest::Folder);
+    EXPECT_EQ(Requests.at(0).Title.toStdString(), "Выберите каталог для добавления файлов");
+    EXPECT_EQ(Form->AddLastDir, P("tree"));
+    ExpectReady();
+
+    // Without subdirectories, and with masks that match nothing: no error, nothing added.
+    Choice = TAddChoices{true, false, false, "*.none", ""};
+    Pick({P("tree")});
+    Trigger("AddFileAction");
+    EXPECT_EQ(Names().size(), 4u);
+    EXPECT_TRUE(Texts(TMsgForm::Error).empty());
+    ExpectReady();
+}
+
+TEST_F(EditingTest, RelativeModeStopsAtAFileOutsideTheBaseDirectory) {
+    MakeDir(P("base"));
+    MakeDir(P("other"));
+    MakeDir(P("other/base"));
+    MakeFile(P("base/1.txt"));
+    MakeFile(P("other/base/2.txt")); // holds the base's text, but is not below it
+    MakeFile(P("base/3.txt"));
+    Choice = TAddChoices{false, true, false, "*.*", P("base")};
+    Pick({P("base/1.txt"), P("other/base/2.txt"), P("base/3.txt")});
+    Trigger("AddFileAction");
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{"./1.txt"})) << "added before the stop stays";
+    EXPECT_EQ(Texts(TMsgForm::Error),
+              (std::vector<std::string>{
+                  "Файл " + P("other/base/2.txt") + " не принадлежит базовому каталогу " +
+                  P("base") + ". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."}));
+    EXPECT_TRUE(Form->Modified);
+    ExpectReady();
+}
+
+TEST_F(EditingTest, TheOpenVerificationFileIsAddedOnlyWhenConfirmed) {
+    MakeFile(P("list.vrf"));
+    MakeFile(P("a.txt"));
+    Form->VrfFileName = P("list.vrf");
+    Choice = TAddChoices{true, true, false, "*.*", ""};
+    // Another spelling of the same path is the same file.
+    const std::string sameFile = Dir.path() + "//./list.vrf";
+    Pick({sameFile, P("a.txt"), P("list.vrf")});
+    Answers = {false, true};
+    Trigger("AddFileAction");
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{P("a.txt"), P("list.vrf")}));
+    const auto questions = Texts(TMsgForm::Query);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1],
+              "Файл " + P("list.vrf") + " является текущим файлом верификации. Добавить?");
+    // A bare name means a file in the program's directory.
+    Form->VrfFileName = "list.vrf";
+    EXPECT_TRUE(Form->IsCurrentVrfFile(P("list.vrf")));
+    EXPECT_FALSE(Form->IsCurrentVrfFile(P("List.vrf")));
+    Form->VrfFileName.clear();
+    EXPECT_FALSE(Form->IsCurrentVrfFile(P("list.vrf"))) << "an unnamed list has no file";
+}
+
+TEST_F(EditingTest, EscDuringALongCollectionAddsNothing) {
+    MakeDir(P("many"));
+    for (int d = 0; d < 5; ++d) {
+        MakeDir(P("many/d" + std::to_string(d)));
+        for (int f = 0; f < 40; ++f)
+            MakeFile(P("many/d" + std::to_string(d) + "/f" + std::to_string(f)));
+    }
+    ListWith(1);
+    Choice = TAddChoices{true, false, true, "*.*", ""};
+    Pick({P("many")});
+    OnEvent = [this](int events) {
+        if (events != 60)
+            return;
+        EXPECT_EQ(Form->WorkState, wsRunning);
+        EXPECT_FALSE(Form->BreakBtn->isHidden());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(Form.get(), &escape);
+    };
+    Trigger("AddFileAction");
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{"/r0"}));
+    EXPECT_LT(Events, 100) << "the collection ended at the request";
+    EXPECT_EQ(Status(), "Операция была прервана пользователем. ");
+    EXPECT_FALSE(Form->Modified);
+    ExpectReady();
+}
+
+TEST_F(EditingTest, BreakBetweenCandidatesKeepsWhatWasAdded) {
+    for (const char* name : {"a", "b", "c"})
+        MakeFile(P(name));
+    Choice = TAddChoices{true, true, false, "*.*", ""};
+    Pick({P("a"), P("b"), P("c")});
+    OnEvent = [this](int events) {
+        if (events == 2)
+            Form->BreakBtn->click();
+    };
+    Trigger("AddFileAction");
+    EXPECT_EQ(Names(), (std::vector<std::string>{P("a")}));
+    EXPECT_EQ(Status(), "Операция была прервана пользователем. ");
+    EXPECT_TRUE(Form->Modified);
+    ExpectReady();
+}
+
+TEST_F(EditingTest, NamesCp1251CannotHoldAreSkippedAndNamedOnceAfterTheRun) {
+    MakeDir(P("mixed"));
+    MakeFile(P("mixed/ok.txt"));
+    MakeFile(P("mixed/文件.txt"));
+    MakeFile(P("mixed/日本.txt"));
+    Choice = TAddChoices{true, false, false, "*.*", ""};
+    Pick({P("mixed")});
+    Trigger("AddFileAction");
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{P("mixed/ok.txt")}));
+    const auto errors = Texts(TMsgForm::Error);
+    ASSERT_EQ(errors.size(), 1u) << "one dialog for all skipped names";
+    EXPECT_NE(errors[0].find(P("mixed/??.txt")), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("1251"), std::string::npos);
+
+    Dialogs.clear();
+    Choice = TAddChoices{true, true, false, "*.*", ""};
+    Pick({P("mixed/文件.txt")});
+    Trigger("AddFileAction");
+    ASSERT_EQ(Texts(TMsgForm::Error).size(), 1u);
+    EXPECT_EQ(Names().size(), 1u);
+    ExpectReady();
+}
+
+// ---- Delete and Clear ------------------------------------------------------------------------
+
+TEST_F(EditingTest, DeleteTheCurrentRowWithoutAskingWhenFewerThanTwoAreSelected) {
+    ListWith(4);
+    SetCurrent(1);
+    Trigger("DeleteFileAction"); // nothing selected
+    EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r2", "/r3"}));
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(Form->CurrentRow(), 1);
+
+    Select({0});
+    SetCurrent(2); // one row selected, the current row elsewhere: the current row goes
+    Trigger("DeleteFileAction");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r2"}));
+    EXPECT_EQ(Form->CurrentRow(), 1) << "the deleted last row: the new last row";
+    EXPECT_TRUE(Form->ListLB->selectionModel()->isRowSelected(0, {}));
+    EXPECT_TRUE(Texts(TMsgForm::Query).empty());
+}
+
+TEST_F(EditingTest, DeleteSeveralSelectedRowsAfterTheQuestion) {
+    ListWith(10);
+    Select({2, 5, 6});
+    SetCurrent(5);
+    Answers = {false};
+    Trigger("DeleteFileAction");
+    EXPECT_EQ(Names().size(), 10u);
+    EXPECT_FALSE(Form->Modified);
+
+    Answers = {true};
+    Trigger("DeleteFileAction");
+    EXPECT_EQ(Texts(TMsgForm::Query),
+              (std::vector<std::string>(2, "Выбрано записей: 3. Удалить ?")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r1", "/r3", "/r4", "/r7", "/r8", "/r9"}));
+    EXPECT_EQ(Form->CurrentRow(), 5);
+    EXPECT_EQ(Form->ListModel().index(5).data().toString(), "/r8");
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Form->findChild<QAction*>("DeleteFileAction")->isEnabled());
+}
+
+TEST_F(EditingTest, DeletingTheOnlyRowEmptiesTheListAndDisablesTheListCommands) {
+    ListWith(1);
+    SetCurrent(0);
+    Trigger("DeleteFileAction");
+    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(Form->CurrentRow(), -1);
+    for (const char* name : {"DeleteFileAction", "ClearAction", "FindAction"})
+        EXPECT_FALSE(Form->findChild<QAction*>(name)->isEnabled()) << name;
+}
+
+TEST_F(EditingTest, ClearKeepsTheHeaderAndAsksFirst) {
+    ListWith(3);
+    Form->VerList().Description = "descr";
+    Form->VerList().BaseDir = Dir.path();
+    Form->VerList().CheckedCount = 2;
+    Answers = {false, true};
+    Trigger("ClearAction");
+    EXPECT_EQ(Names().size(), 3u);
+    EXPECT_FALSE(Form->Modified);
+
+    Trigger("ClearAction");
+    EXPECT_EQ(Texts(TMsgForm::Query), (std::vector<std::string>(2, "Очистить список ?")));
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(Form->VerList().Description, "descr");
+    EXPECT_EQ(Form->VerList().BaseDir, Dir.path());
+    EXPECT_EQ(Form->VerList().CheckedCount, 2);
+    for (const char* name : {"DeleteFileAction", "ClearAction", "FindAction"})
+        EXPECT_FALSE(Form->findChild<QAction*>(name)->isEnabled()) << name;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// ---- Find --------------------------------------------------------------------------------------
+
+TEST_F(EditingTest, FindMovesTheCurrentRowOrSaysNothingWasFound) {
+    const char* rows[] = {"/a/0", "/a/TMP", "/a/2", "/a/3", "/a/4"};
+    for (const char* name : rows)
+        Form->ListModel().AppendItem(Item(name));
+    Form->UpdateCounters();
+    SetCurrent(3);
+    Trigger("FindAction");
+    TFindDialog* dialog = Form->FindDlg;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+
+    dialog->FindEdt->setText("tmp");
+    dialog->FindNextBtn->click(); // down from 3, wraps to row 1
+    EXPECT_EQ(Form->CurrentRow(), 1);
+
+    dialog->MatchCaseCB->setChecked(true);
+    SetCurrent(3);
+    dialog->FindNextBtn->click();
+    EXPECT_EQ(Form->CurrentRow(), 3);
+    EXPECT_EQ(Texts(TMsgForm::Message),
+              (std::vector<std::string>{"Не найдено файлов содержащих строку \"tmp\"."}));
+
+    dialog->MatchCaseCB->setChecked(false);
+    dialog->UpRB->setChecked(true);
+    dialog->FindEdt->setText("/a/");
+    SetCurrent(0);
+    dialog->FindNextBtn->click(); // up from 0 wraps to the last row
+    EXPECT_EQ(Form->CurrentRow(), 4);
+
+    Trigger("FindAction"); // the same dialog, keeping its text and options
+    EXPECT_EQ(Form->FindDlg, dialog);
+    EXPECT_TRUE(dialog->UpRB->isChecked());
+
+    // Left open while the list is emptied: nothing happens, nothing is said.
+    Answers = {true};
+    Trigger("ClearAction");
+    Dialogs.clear();
+    dialog->FindNextBtn->click();
+    EXPECT_TRUE(Dialogs.empty());
+}
+
+} // namespace
