@@ -55,7 +55,18 @@ shot_adding() {
     "$BUILD/tests/quelt_editing_screenshot" "$OUT" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
 }
 
-ALL=(about help pictures report adding)
+# The main window as it opens (no list), with a list of 20 entries in mixed states
+# (calculated, never calculated, failed), and with that list while an operation runs.
+shot_main() {
+    local mode
+    for mode in empty list running; do
+        "$BUILD/tests/ui_mainform_screens" "$mode" "$OUT/main_$mode.png" \
+            2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+        echo "$OUT/main_$mode.png"
+    done
+}
+
+ALL=(about help pictures report adding main)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

@@ -332,8 +332,11 @@ void TMainForm::UpdateCounters() {
     UpdateActions();
     FileCountLbl->setText(Text("Файлов: ") + QString::number(list.Count()));
     CheckedCountLbl->setText(Text("Проверено: ") + QString::number(list.CheckedCount));
+    // Red or black while enabled; disabled it greys out like the other counters.
     QPalette palette = ErrorCountLbl->palette();
-    palette.setColor(QPalette::WindowText, list.ErrorCount != 0 ? QColor(255, 0, 0) : Qt::black);
+    const QColor colour = list.ErrorCount != 0 ? QColor(255, 0, 0) : QColor(Qt::black);
+    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
     ErrorCountLbl->setPalette(palette);
     ErrorCountLbl->setText(Text("Ошибок: ") + QString::number(list.ErrorCount));
 }

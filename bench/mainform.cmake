@@ -1,0 +1,4 @@
+# bench_mainform: opening (read + show), painting, scrolling and selecting a 1,000,000-entry
+# list in the main window, offscreen. Not a test.
+add_executable(bench_mainform ${CMAKE_CURRENT_LIST_DIR}/mainform_bench.cpp)
+target_link_libraries(bench_mainform PRIVATE quelt_mainwin quelt_warnings)

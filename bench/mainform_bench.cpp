@@ -1,0 +1,140 @@
+// bench_mainform: how long the main window takes to open a large verification list (read +
+// show), to paint it, to jump to its end and to select every row. Runs offscreen.
+//   bench_mainform [entries]      (default 1,000,000)
+#include "core/verlist.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/filelistmodel.h"
+#include "ui/main/mainform.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QListView>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+double Milliseconds(const std::function<void()>& step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void Report(const char* what, double ms) {
+    std::printf("  %-52s %10.1f ms\n", what, ms);
+}
+
+// A list of `count` entries, a third of them calculated, written as a verification file.
+void WriteList(const std::string& programDir, const std::string& path, int count) {
+    TVerItemList list(programDir);
+    list.Description = "bench";
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_unique<TVerItem>();
+        item->FileName =
+            "/srv/data/archive/" + std::to_string(i / 1000) + "/file-" + std::to_string(i) + ".dat";
+        item->Calculated = i % 3 == 0;
+        for (size_t b = 0; b < item->Hash.size(); ++b)
+            item->Hash[b] = static_cast<uint8_t>(i + b);
+        list.AddItem(std::move(item));
+    }
+    if (!list.Write(path)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+
+    char pattern[] = "/tmp/bench_mainform_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string dir = pattern;
+    const std::string path = dir + "/big.vrf";
+    RunOptions().ProgramDir = dir + "/";
+    SetHeadless(true);
+    InstallMessageHooks();
+
+    std::printf("bench_mainform: %d entries\n", count);
+    Report("writing the verification file (Write)",
+           Milliseconds([&] { WriteList(RunOptions().ProgramDir, path, count); }));
+    std::printf("  file size %.1f MB\n",
+                static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+
+    {
+        TVerItemList alone(RunOptions().ProgramDir);
+        Report("Read alone, no events processed", Milliseconds([&] { alone.Read(path); }));
+    }
+    // The program lets pending events run once per entry while it reads.
+    SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+    {
+        TVerItemList alone(RunOptions().ProgramDir);
+        Report("Read alone, events processed per entry", Milliseconds([&] { alone.Read(path); }));
+    }
+
+    TMainForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    SetFileDialogHook(
+        [&](const TFileDialogRequest&) { return QStringList{QString::fromStdString(path)}; });
+
+    const double open = Milliseconds([&] { form.OpenAction->trigger(); });
+    Report("Open command (Read + ShowList)", open);
+    if (form.VerList().Count() != count || form.ListModel().rowCount() != count) {
+        std::fprintf(stderr, "opened %d entries, %d rows\n", form.VerList().Count(),
+                     form.ListModel().rowCount());
+        return 1;
+    }
+    Report("ShowList again (fields, rows, counters)", Milliseconds([&] { form.ShowList(); }));
+    Report("first paint (lays out the rows, then paints)",
+           Milliseconds([&] { form.ListLB->viewport()->repaint(); }));
+    Report("scroll to the end and paint", Milliseconds([&] {
+               form.ListLB->scrollToBottom();
+               form.ListLB->viewport()->repaint();
+           }));
+    const QScrollBar* bar = form.ListLB->verticalScrollBar();
+    const QRect last = form.ListLB->visualRect(form.ListModel().index(count - 1));
+    std::printf("  scroll bar at %d of %d; last row %s\n", bar->value(), bar->maximum(),
+                form.ListLB->viewport()->rect().contains(last) ? "in view" : "NOT in view");
+
+    Report("End key (current row to the last) and paint", Milliseconds([&] {
+               form.ListLB->setFocus();
+               QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+               QApplication::sendEvent(form.ListLB, &end);
+               form.ListLB->viewport()->repaint();
+           }));
+    Report("page up 100 times, painting each", Milliseconds([&] {
+               for (int i = 0; i < 100; ++i) {
+                   QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+                   QApplication::sendEvent(form.ListLB, &pageUp);
+                   form.ListLB->viewport()->repaint();
+               }
+           }));
+    Report("Ctrl+A (select every row) and paint", Milliseconds([&] {
+               QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+               QApplication::sendEvent(form.ListLB, &ctrlA);
+               form.ListLB->viewport()->repaint();
+           }));
+    // Closing discards the list before the window goes.
+    Report("Close command (discard the list)", Milliseconds([&] { form.CloseAction->trigger(); }));
+    std::filesystem::remove_all(dir);
+    return 0;
+}
