@@ -24,11 +24,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -696,6 +698,38 @@ TEST_F(MainFormTest, CtrlASelectsEveryRowAndTheListKeysReachTheirCommands) {
     }
     EXPECT_EQ(added, 1);
     EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(MainFormTest, MouseSelectsWholeRowsWithExtendedSelectionApartFromTheCurrentRow) {
+    NewListWith({"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7"}, false);
+    Form->show();
+    QCoreApplication::processEvents();
+    QWidget* viewport = Form->ListLB->viewport();
+    const QRect first = Form->ListLB->visualRect(Form->ListModel().index(0));
+    EXPECT_EQ(first.height(), TFileListDelegate::kRowHeight);
+    EXPECT_EQ(first.width(), viewport->width()) << "a row is as wide as the list";
+    const auto rowPoint = [&](int row) {
+        return QPoint(viewport->width() - 5, row * TFileListDelegate::kRowHeight + 9);
+    };
+    const auto selected = [&] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : Form->ListLB->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(2));
+    EXPECT_EQ(selected(), std::vector<int>({2}));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(4));
+    EXPECT_EQ(selected(), std::vector<int>({2, 3, 4}));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(6));
+    EXPECT_EQ(selected(), std::vector<int>({2, 3, 4, 6}));
+    // Ctrl toggles a row off; it stays the current row, which the status line follows.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(3));
+    EXPECT_EQ(selected(), std::vector<int>({2, 4, 6}));
+    EXPECT_EQ(Form->CurrentRow(), 3);
+    EXPECT_EQ(Form->StatusText(), Ansi("значение Хэш-функции не рассчитано"));
 }
 
 TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
