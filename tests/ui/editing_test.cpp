@@ -8,6 +8,7 @@
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
+#include "ui/main/mainform_adding.h"
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 
@@ -48,6 +50,7 @@ class EditingTest : public ::testing::Test {
         RunOptions() = TRunOptions{};
         RunOptions().ProgramDir = Dir.path() + "/";
         InstallMessageHooks();
+        SetAddingInterval(std::chrono::nanoseconds(0)); // events before every candidate
         SetProcessEventsHook([this] {
             ++Events;
             if (OnEvent)
@@ -93,6 +96,7 @@ class EditingTest : public ::testing::Test {
         SetMsgAnswerHook({});
         SetFileDialogHook({});
         SetProcessEventsHook({});
+        SetAddingInterval(std::chrono::milliseconds(15));
         RunOptions() = TRunOptions{};
         EXPECT_TRUE(Answers.empty()) << "questions that never came";
         EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";

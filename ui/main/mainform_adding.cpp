@@ -1,6 +1,6 @@
-// Adding files to the list: the add dialog, collecting the candidates (picked
-// files or a directory tree by masks), and adding them one by one with progress
-// and interruption.
+// Adding files to the list: the add dialog, collecting the candidates (picked files or a directory
+// tree by masks), and adding them one by one with progress and interruption.
+#include "ui/main/mainform_adding.h"
 #include "core/addname.h"
 #include "ui/dialogs/addform.h"
 #include "ui/main/filedialogs.h"
@@ -20,6 +20,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -28,8 +29,14 @@
 
 namespace {
 
-// Names CP1251 cannot hold, met on the way (UTF-8); reported once after the
-// command.
+std::chrono::nanoseconds& addingInterval() {
+    // About the refresh period of a screen: the window cannot show more anyway, and Esc and the
+    // break button still act at once.
+    static std::chrono::nanoseconds interval = std::chrono::milliseconds(15);
+    return interval;
+}
+
+// Names CP1251 cannot hold, met on the way (UTF-8); reported once after the command.
 using TSkippedNames = std::vector<std::string>;
 
 // Runs a step when the scope is left, however it is left.
@@ -48,8 +55,7 @@ std::string Lossy(const QString& text) {
     return Utf8ToCp1251Lossy(text.toStdString());
 }
 
-// Step 1: the dialog. False when it was cancelled; on OK the choices are taken
-// over.
+// Step 1: the dialog. False when it was cancelled; on OK the choices are taken over.
 bool RunAddForm(TMainForm& w) {
     TAddForm form(&w);
     form.Load({w.AddAbsolute, w.AddFiles, w.AddSubDirs, w.AddMasks, ""});
@@ -67,8 +73,7 @@ bool RunAddForm(TMainForm& w) {
     w.AddFiles = choices->AddFiles;
     w.AddSubDirs = choices->AddSubDirs;
     w.AddMasks = choices->AddMasks;
-    // Taken as typed, without the existence check of the base-directory field
-    // itself.
+    // Taken as typed, without the existence check of the base-directory field itself.
     w.DirEdt->setText(Q(choices->BaseDir));
     w.VerList().BaseDir = choices->BaseDir;
     return true;
@@ -85,8 +90,7 @@ bool PickCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkipped
     TFileDialogRequest request;
     request.Kind = TFileDialogRequest::OpenFiles;
     request.Title = Text("Выбор файла(ов) для верификации");
-    // "*.*" is the all-files mask here; as a Qt pattern it would hide names
-    // without a dot.
+    // "*.*" is the all-files mask here; as a Qt pattern it would hide names without a dot.
     request.Filter = Text("Все файлы *.*") + "|*";
     request.StartDir = w.AddAbsolute ? Q(w.AddLastDir) : w.DirEdt->text();
     const QStringList chosen = RunFileDialog(&w, request);
@@ -129,21 +133,56 @@ bool CollectCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkip
     return !w.BreakRequested;
 }
 
-// Step 4: adds the candidates in order until the end, an interruption, or a
-// file outside the base directory in relative mode.
+// Shows the Add loop's progress and lets the window run its pending events at most once per
+// interval. Every added row makes the list view lay out all its rows again the next time events
+// run; running them for every candidate would make adding grow with the square of the list.
+class TAddPacer {
+  public:
+    explicit TAddPacer(TMainForm& form) : Form(form) {}
+
+    // The status text of the entry just added, shown at the next turn.
+    void SetStatus(std::string text) {
+        Status = std::move(text);
+        StatusPending = true;
+    }
+    // Before candidate i: when due, show the progress and let the window run its events.
+    void Turn(int i) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - LastTurn < addingInterval())
+            return;
+        Form.Gauge->setValue(i);
+        Show();
+        ProcessPendingEvents();
+        LastTurn = std::chrono::steady_clock::now();
+    }
+    // Shows the latest status now (before a dialog opens over the window).
+    void Show() {
+        if (StatusPending)
+            Form.SetStatusText(Status);
+        StatusPending = false;
+    }
+
+  private:
+    TMainForm& Form;
+    std::string Status;
+    bool StatusPending = false;
+    std::chrono::steady_clock::time_point LastTurn{};
+};
+
+// Step 4: adds the candidates in order until the end, an interruption, or a file outside the base
+// directory in relative mode.
 void AddCandidates(TMainForm& w, const std::vector<std::string>& candidates) {
     TVerItemList& list = w.VerList();
-    // The exact look-up by name, kept in step with the list, so that adding stays
-    // linear.
+    // The exact look-up by name, kept in step with the list, so that adding stays linear.
     std::unordered_set<std::string> names;
     names.reserve(static_cast<size_t>(list.Count()) + candidates.size());
     for (int i = 0; i < list.Count(); ++i)
         names.insert(list.Strings(i));
 
+    TAddPacer pacer(w);
     const std::string total = std::to_string(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i) {
-        w.Gauge->setValue(static_cast<int>(i));
-        ProcessPendingEvents();
+        pacer.Turn(static_cast<int>(i));
         if (w.BreakRequested)
             return;
         const std::string& path = candidates[i];
@@ -153,28 +192,34 @@ void AddCandidates(TMainForm& w, const std::vector<std::string>& candidates) {
         if (!w.AddAbsolute) {
             name = RelativeName(path, list.BaseDir);
             if (name.empty()) {
+                pacer.Show();
                 ShowErr(Ansi("Файл ") + path + Ansi(" не принадлежит базовому каталогу ") +
                         list.BaseDir +
-                        Ansi(". Вероятно Вам необходимо добавлять файл(ы) по "
-                             "абсолютному пути."));
+                        Ansi(". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."));
                 return;
             }
         }
-        if (w.IsCurrentVrfFile(path) &&
-            !AskQuery(Ansi("Файл ") + path +
-                      Ansi(" является текущим файлом верификации. Добавить?")))
-            continue;
-        if (names.contains(name) &&
-            !AskQuery(Ansi("Файл ") + name + Ansi(" уже имеется в списке верификации. Добавить?")))
-            continue;
+        if (w.IsCurrentVrfFile(path)) {
+            pacer.Show();
+            if (!AskQuery(Ansi("Файл ") + path +
+                          Ansi(" является текущим файлом верификации. Добавить?")))
+                continue;
+        }
+        if (names.contains(name)) {
+            pacer.Show();
+            if (!AskQuery(Ansi("Файл ") + name +
+                          Ansi(" уже имеется в списке верификации. Добавить?")))
+                continue;
+        }
         auto item = std::make_unique<TVerItem>();
         item->FileName = name;
         w.Modified = true;
         w.ListModel().AppendItem(std::move(item));
+        pacer.SetStatus(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
+                        name);
         names.insert(std::move(name));
-        w.SetStatusText(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
-                        list.Strings(list.Count() - 1));
     }
+    pacer.Show();
 }
 
 // Step 5, after every way out of steps 2 to 4.
@@ -207,8 +252,7 @@ void CollectAndAdd(TMainForm& w, TSkippedNames& skipped) {
                                       : CollectCandidates(w, candidates, skipped);
     if (!collected)
         return;
-    // A range of one value would show Qt's busy indicator instead of an empty
-    // bar.
+    // A range of one value would show Qt's busy indicator instead of an empty bar.
     w.Gauge->setRange(0, std::max(static_cast<int>(candidates.size()) - 1, 1));
     w.Gauge->setValue(0);
     w.Gauge->show();
@@ -217,8 +261,8 @@ void CollectAndAdd(TMainForm& w, TSkippedNames& skipped) {
     AddCandidates(w, candidates);
 }
 
-// Names that CP1251 cannot hold are never stored mangled: they were skipped,
-// and are named here in one dialog (as far as CP1251 can show them).
+// Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
+// one dialog (as far as CP1251 can show them).
 void ReportSkippedNames(const TSkippedNames& skipped) {
     if (skipped.empty())
         return;
@@ -249,4 +293,8 @@ void TMainForm::AddFileActionExecute() {
 
 bool TMainForm::IsCurrentVrfFile(const std::string& path) const {
     return SameFilePath(VrfFullName(VrfFileName, RunOptions().ProgramDir), path);
+}
+
+void SetAddingInterval(std::chrono::nanoseconds interval) {
+    addingInterval() = interval;
 }

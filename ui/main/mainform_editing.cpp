@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,19 +29,26 @@ template <class F> class TScopeExit {
     F Step;
 };
 
-// The selected rows in increasing order, one pass over the rows. The window
-// repaints once per row examined; the operator's input waits until the deletion
-// is over, so nothing can change the list meanwhile.
-std::vector<int> SelectedRowsInOrder(const QItemSelectionModel& selection, int rows) {
+// Which rows are selected, read from the selection's ranges. (Asking the selection model row by
+// row, or for its selected rows, costs time in proportion to the number of ranges for every row,
+// which grows with the square of a scattered selection.)
+std::vector<char> SelectedFlags(const QItemSelectionModel& selection, int rows) {
     std::vector<char> selected(static_cast<size_t>(rows), 0);
     for (const QItemSelectionRange& range : selection.selection())
         for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rows; ++row)
             selected[static_cast<size_t>(row)] = 1;
+    return selected;
+}
+
+// The selected rows in increasing order, one pass over the rows. The window repaints once per row
+// examined; the operator's input waits until the deletion is over, so nothing can change the list
+// meanwhile.
+std::vector<int> SelectedRowsInOrder(const std::vector<char>& selected) {
     std::vector<int> doomed;
-    for (int row = 0; row < rows; ++row) {
+    for (size_t row = 0; row < selected.size(); ++row) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (selected[static_cast<size_t>(row)])
-            doomed.push_back(row);
+        if (selected[row])
+            doomed.push_back(static_cast<int>(row));
     }
     return doomed;
 }
@@ -56,7 +64,8 @@ void TMainForm::DeleteFileActionExecute() {
         ListLB->setFocus();
     });
     QItemSelectionModel& selection = *ListLB->selectionModel();
-    const qsizetype selectedCount = selection.selectedRows().size();
+    const std::vector<char> selected = SelectedFlags(selection, Model->rowCount());
+    const auto selectedCount = std::count(selected.begin(), selected.end(), 1);
     if (selectedCount < 2) {
         // The current row goes, also when it is not the one selected row.
         const int rows[] = {current};
@@ -66,12 +75,12 @@ void TMainForm::DeleteFileActionExecute() {
                         Ansi(". Удалить ?"))) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const TScopeExit arrow([] { QApplication::restoreOverrideCursor(); });
-        const std::vector<int> doomed = SelectedRowsInOrder(selection, Model->rowCount());
+        const std::vector<int> doomed = SelectedRowsInOrder(selected);
         Model->RemoveRows(doomed);
         Modified = true;
     }
-    // The current row keeps its position, which now shows the row that followed
-    // the deleted ones, or moves to the new last row.
+    // The current row keeps its position, which now shows the row that followed the deleted ones,
+    // or moves to the new last row.
     current = std::min(current, Model->rowCount() - 1);
     if (current >= 0)
         selection.setCurrentIndex(Model->index(current), QItemSelectionModel::NoUpdate);
