@@ -24,6 +24,13 @@ shot() { # shot <png name> <tool arguments ...>
     echo "$OUT/$png"
 }
 
+shot_messages() {
+    local kind
+    for kind in msg err query errlist; do
+        shot "msg_$kind.png" "$kind"
+    done
+}
+
 shot_about() {
     shot about.png about
     shot about_hover.png about-hover
@@ -66,7 +73,7 @@ shot_main() {
     done
 }
 
-ALL=(about help pictures report adding main)
+ALL=(messages about help pictures report adding main)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

@@ -4,8 +4,11 @@
 //   quelt_screenshot_tool help <help file> <anchor> <out.png>
 //   quelt_screenshot_tool pictures <out.png>          (contact sheet of all pictures)
 //   quelt_screenshot_tool render <picture.svg> <size> <out.png>
+//   quelt_screenshot_tool msg|err|query|errlist <out.png>   (the message dialog's kinds)
 #include "ui/dialogs/aboutform.h"
 #include "ui/dialogs/helpviewer.h"
+#include "ui/dialogs/msgform.h"
+#include "util/ansi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -110,6 +113,31 @@ int render(char** args) {
     return save(renderSvg(QString::fromLocal8Bit(args[0]), size), args[2]) ? 0 : 1;
 }
 
+// Each kind of the message dialog, grabbed while it is open, with its first button focused.
+int message(char** args, const std::string& kind) {
+    int result = 1;
+    SetMsgAnswerHook([&](TMsgForm& form) {
+        form.show();
+        settle();
+        result = save(form.grab().toImage(), args[0]) ? 0 : 1;
+        return int(mrCancel);
+    });
+    if (kind == "msg")
+        MsgShowMsg(Ansi("Список верификации сохранен.\r\nФайлов: 20"));
+    else if (kind == "err")
+        MsgShowErr(Ansi("Ошибка параметра 1: недопустимый параметр: /x"));
+    else if (kind == "query")
+        MsgAskQuery(Ansi("Файл /srv/lists/daily.vrf существует. Переписать?"));
+    else {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 14; ++i)
+            lines.push_back(Ansi("/srv/data/file") + std::to_string(i) +
+                            Ansi(".txt - файл искажен"));
+        MsgShowErrList(lines);
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +148,10 @@ int main(int argc, char** argv) {
         {"help", {3, help}},
         {"pictures", {1, pictures}},
         {"render", {3, render}},
+        {"msg", {1, [](char** a) { return message(a, "msg"); }}},
+        {"err", {1, [](char** a) { return message(a, "err"); }}},
+        {"query", {1, [](char** a) { return message(a, "query"); }}},
+        {"errlist", {1, [](char** a) { return message(a, "errlist"); }}},
     };
     const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
     if (command == commands.end() || argc != command->second.first + 2) {
