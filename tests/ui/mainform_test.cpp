@@ -689,7 +689,10 @@ TEST_F(MainFormTest, CtrlASelectsEveryRowAndTheListKeysReachTheirCommands) {
     EXPECT_EQ(Form->ListLB->selectionModel()->selectedRows().size(), 1000);
     EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 1000"));
 
+    // Only the routing of the keys is under test here: the commands themselves are cut off.
     int added = 0, deleted = 0;
+    for (const char* name : {"AddFileAction", "DeleteFileAction"})
+        QObject::disconnect(Action(name), &QAction::triggered, nullptr, nullptr);
     QObject::connect(Action("AddFileAction"), &QAction::triggered, [&] { ++added; });
     QObject::connect(Action("DeleteFileAction"), &QAction::triggered, [&] { ++deleted; });
     for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_Delete}) {
