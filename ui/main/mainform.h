@@ -124,6 +124,13 @@ class TMainForm : public QMainWindow {
     bool IsCurrentVrfFile(const std::string& path) const; // names the open verification file
     void FindDlgFind();                                   // the find dialog's "find next"
 
+    // The summary of a check of all files: a message when it passed, else the failure
+    // lines of CheckErrors under a head (mainform_calccheck.cpp).
+    void ShowCheckSummary(bool passed);
+    // The unattended import of the /i list: read, calculate, save, exit code
+    // (mainform_importexport.cpp).
+    void ImportAndCalc();
+
     // Runs a command through the last-resort display: any exception is shown, and the
     // cursor, the progress bar and the ready (or no-list) state are restored.
     // Returns false when the command failed that way.

@@ -388,10 +388,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         FormCloseQuery(answer);
         canClose = answer;
     });
-    if (canClose)
-        event->accept();
-    else
+    if (!canClose) {
         event->ignore();
+        return;
+    }
+    // Closed while a command runs: the command runs on to its end without waiting for the
+    // operator, and then the program ends.
+    if (WorkState == wsRunning)
+        RequestEnd();
+    event->accept();
 }
 
 // ---- Ending the program -------------------------------------------------------------------

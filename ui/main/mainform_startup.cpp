@@ -1,9 +1,60 @@
 // What the window does with the run options when it is created (the unattended start):
 // run at the end of FormCreate, after the window, its empty list and its controls exist.
+#include "ui/dialogs/msgform.h"
 #include "ui/main/mainform.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
 
 #include <QTimer>
 
+#include <exception>
+
+namespace {
+
+// Opens the /f file as the current list with the /d base directory. Returns false when the
+// file could not be opened at all; that has then been reported.
+bool OpenStartupList(TMainForm& form) {
+    const TRunOptions& options = RunOptions();
+    form.NewList();
+    form.VrfFileName = options.CheckFileOption;
+    form.VerList().BaseDir = options.BaseDirOption;
+    try {
+        // Failures inside the file are reported by Read; the start goes on with what was
+        // read, and a check then fails on it.
+        form.VerList().Read(form.VrfFileName);
+    } catch (const std::exception& failure) {
+        // The file exists but cannot be read at all: nothing is open, and no name is kept
+        // that a later save could overwrite.
+        form.NewList();
+        form.SetWorkState(wsNoList);
+        ShowErr(failure.what());
+        return false;
+    }
+    form.SetWorkState(wsReady);
+    form.ShowList();
+    form.SetCaptionFor(form.VrfFileName);
+    form.Modified = false;
+    return true;
+}
+
+} // namespace
+
 void TMainForm::RunStartupActions() {
     Timer->stop();
+    TRunOptions& options = RunOptions();
+    if (options.CheckFileOption.empty())
+        return;
+    if (!OpenStartupList(*this)) {
+        // An unattended check of a list that cannot be read has failed: a scheduled job
+        // must not take it for a pass, and there is nothing to show the operator.
+        if (options.HiddenCheck) {
+            options.HiddenCheck = false;
+            options.CloseAfterRun = false;
+            ExitCode() = 1;
+            RequestEnd();
+        }
+        return;
+    }
+    if (options.HiddenCheck)
+        CheckAllActionExecute();
 }

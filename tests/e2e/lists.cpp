@@ -1,0 +1,70 @@
+#include "tests/e2e/lists.h"
+
+#include "core/verlist.h"
+#include "util/ansi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+std::string WriteList(const std::string& vrfPath, const std::vector<std::string>& names,
+                      const std::string& description, const std::string& baseDir) {
+    TVerItemList list("/");
+    list.BaseDir = baseDir;
+    list.Description = Ansi(description);
+    for (const std::string& name : names) {
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = Ansi(name);
+        list.AddItem(std::move(item));
+    }
+    list.CalcAll();
+    EXPECT_EQ(list.ErrorCount, 0) << "a listed file is missing";
+    EXPECT_TRUE(list.Write(Ansi(vrfPath)));
+    return DateTimeToStr(list.CreationDate);
+}
+
+std::vector<DialogEntry> StderrEntries(const std::string& err) {
+    static const std::regex head(R"(\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?   (\S+))");
+    std::vector<DialogEntry> entries;
+    size_t pos = 0;
+    while (pos < err.size()) {
+        size_t end = err.find('\n', pos);
+        if (end == std::string::npos)
+            end = err.size();
+        const std::string line = err.substr(pos, end - pos);
+        std::smatch match;
+        if (std::regex_match(line, match, head)) {
+            entries.push_back({match[2], "", true});
+        } else {
+            if (entries.empty())
+                entries.push_back({"", "", true});
+            entries.back().text += line + "\n";
+        }
+        pos = end + 1;
+    }
+    // Each entry's text ends with its own line end and the empty line that closes it.
+    for (DialogEntry& entry : entries) {
+        if (entry.text.size() >= 2 && entry.text.ends_with("\n\n"))
+            entry.text.resize(entry.text.size() - 2);
+        else
+            entry.complete = false;
+    }
+    return entries;
+}
+
+std::vector<DialogEntry> LogEntries(const std::string& log, bool* crLfOnly) {
+    std::string text = Utf8(log);
+    bool onlyCrLf = true;
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            onlyCrLf = false;
+        lf += text[i];
+    }
+    if (crLfOnly != nullptr)
+        *crLfOnly = onlyCrLf;
+    return StderrEntries(lf);
+}

@@ -1,0 +1,583 @@
+// The calculate and check commands of the main window, driven through their actions with
+// dialogs answered by hooks: the loop over selected rows (progress, deselection, result
+// text), the current row alone, the empty list, Check all with its summaries, the break,
+// closing the window during a run, failures inside a run, the unattended decision at the
+// end of Check all and the start-up check.
+#include "core/verlist.h"
+#include "tests/util/temp_dir.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/filelistmodel.h"
+#include "ui/main/mainform.h"
+#include "ui/main/progress.h"
+#include "util/ansi.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+struct Dialog {
+    TMsgForm::TKind Kind;
+    std::string Text; // UTF-8, lines joined by "\n"
+};
+
+// What the window showed when it let events run before an entry.
+struct Shown {
+    std::string Status; // UTF-8
+    int Gauge;
+    bool GaugeShown;
+};
+
+std::string U(const std::string& cp1251) {
+    return Utf8(cp1251);
+}
+
+class CalcCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RunOptions() = TRunOptions{};
+        RunOptions().ProgramDir = Dir.path() + "/";
+        RunOptions().BaseDirOption = Dir.path();
+        ExitCode() = 0;
+        SetProgressInterval(std::chrono::nanoseconds(0));
+        InstallMessageHooks();
+        SetProcessEventsHook([this] {
+            ++EventSteps;
+            if (Form && Form->WorkState == wsRunning)
+                Seen.push_back(
+                    {U(Form->StatusText()), Form->Gauge->value(), !Form->Gauge->isHidden()});
+            if (OnEvents)
+                OnEvents(EventSteps);
+            QCoreApplication::processEvents();
+        });
+        SetMsgAnswerHook([this](TMsgForm& form) {
+            Dialogs.push_back({form.Kind, form.Memo->toPlainText().toStdString()});
+            return int(form.Kind == TMsgForm::Query ? mrNo : mrOk);
+        });
+        SetFileDialogHook([this](const TFileDialogRequest&) { return Picks; });
+        SetErrorDisplayHook([this](const std::string& message) {
+            Failures.push_back(message);
+            DialogsAtFailure = Dialogs.size();
+        });
+    }
+
+    void TearDown() override {
+        Form.reset();
+        SetMsgAnswerHook({});
+        SetFileDialogHook({});
+        SetErrorDisplayHook({});
+        SetProcessEventsHook({});
+        SetProgressInterval(std::chrono::milliseconds(15));
+        ResetDialogsForEnd();
+        RunOptions() = TRunOptions{};
+        ExitCode() = 0;
+    }
+
+    // Files f00.txt ... with distinct contents, listed, calculated and saved as list.vrf.
+    std::string SavedList(int count, const std::string& description = "") {
+        TVerItemList list(RunOptions().ProgramDir);
+        list.Description = Ansi(description);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = Name(i);
+            MakeFile(name, "contents " + std::to_string(i));
+            auto item = std::make_unique<TVerItem>();
+            item->FileName = name;
+            list.AddItem(std::move(item));
+        }
+        list.CalcAll();
+        EXPECT_TRUE(list.Write(Dir / "list.vrf"));
+        return Dir / "list.vrf";
+    }
+    std::string Name(int i) const {
+        return Dir / ((i < 10 ? "f0" : "f") + std::to_string(i) + ".txt");
+    }
+    // The window with the list opened through the Open command.
+    void OpenList(int count, const std::string& description = "") {
+        const std::string vrf = SavedList(count, description);
+        if (!Form)
+            Form = std::make_unique<TMainForm>();
+        Picks = {QString::fromStdString(vrf)};
+        Trigger("OpenAction");
+        ASSERT_EQ(Form->VerList().Count(), count);
+        Dialogs.clear();
+        Seen.clear();
+        EventSteps = 0;
+    }
+
+    void Trigger(const char* name) {
+        auto* action = Form->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    void Select(std::initializer_list<int> rows) {
+        for (const int row : rows)
+            Form->ListLB->selectionModel()->select(Form->ListModel().index(row),
+                                                   QItemSelectionModel::Select);
+    }
+    void SetCurrent(int row) {
+        Form->ListLB->selectionModel()->setCurrentIndex(Form->ListModel().index(row),
+                                                        QItemSelectionModel::NoUpdate);
+    }
+    std::vector<int> SelectedRows() const {
+        std::vector<int> rows;
+        for (const QModelIndex& index : Form->ListLB->selectionModel()->selectedIndexes())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    std::string Status() const { return U(Form->StatusText()); }
+    TVerItem& Entry(int i) { return Form->VerList().Items(i); }
+
+    std::string SuccessText(int files) const {
+        return "Проверка целостности прошла успешно\nПроверено файлов: " + std::to_string(files) +
+               "\nИмя файла верификации: " + Dir / "list.vrf" +
+               "\nОписание: список\nДата создания: " +
+               U(DateTimeToStr(Form->VerList().CreationDate));
+    }
+    std::string FailureHead(int files, int errors) const {
+        return "Проверено файлов: " + std::to_string(files) +
+               "\nЧисло ошибок, обнаруженных в результате проверки целостности : " +
+               std::to_string(errors) + "\nИмя файла верификации: " + Dir / "list.vrf" +
+               "\nОписание: список\nДата создания: " +
+               U(DateTimeToStr(Form->VerList().CreationDate)) + "\n\n";
+    }
+
+    TempDir Dir;
+    std::unique_ptr<TMainForm> Form;
+    QStringList Picks;
+    std::vector<Dialog> Dialogs;
+    std::vector<std::string> Failures;
+    size_t DialogsAtFailure = 0;
+    std::vector<Shown> Seen;
+    int EventSteps = 0;
+    std::function<void(int)> OnEvents;
+};
+
+// ---- Calculate and Check on selected rows
+// --------------------------------------------------------
+
+TEST_F(CalcCheckTest, ThreeSelectedRowsAreProcessedInOrderWithProgressAndLoseTheirSelection) {
+    OpenList(10);
+    for (int i = 0; i < 10; ++i)
+        MakeFile(Name(i), "changed " + std::to_string(i));
+    SetCurrent(0);
+    Select({2, 5, 7});
+    Trigger("CalcAction");
+
+    // Before each entry the window shows the step before it.
+    ASSERT_EQ(Seen.size(), 3u);
+    EXPECT_EQ(Seen[1].Status, "Расчет 1 из 3  " + Name(2));
+    EXPECT_EQ(Seen[2].Status, "Расчет 2 из 3  " + Name(5));
+    EXPECT_EQ(Seen[1].Gauge, 0);
+    EXPECT_EQ(Seen[2].Gauge, 1);
+    EXPECT_TRUE(Seen[1].GaugeShown);
+    EXPECT_EQ(Form->Gauge->maximum(), 3);
+    EXPECT_EQ(Form->Gauge->value(), 2);
+    EXPECT_TRUE(Form->Gauge->isHidden());
+
+    EXPECT_TRUE(SelectedRows().empty());
+    EXPECT_EQ(Status(), "Рассчитано файлов (3) Ошибок (0)");
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_TRUE(Dialogs.empty());
+    // Only the selected entries were calculated: the others still hold the old values.
+    for (const int i : {2, 5, 7})
+        EXPECT_TRUE(Entry(i).Check(Dir.path())) << i;
+    for (const int i : {0, 1, 3, 4, 6, 8, 9})
+        EXPECT_FALSE(Entry(i).Check(Dir.path())) << i;
+}
+
+TEST_F(CalcCheckTest, CheckOnSelectedRowsCountsAndMarksFailures) {
+    OpenList(10);
+    MakeFile(Name(5), "changed");
+    ASSERT_EQ(::unlink(Name(7).c_str()), 0);
+    SetCurrent(0);
+    Select({2, 5, 7});
+    Trigger("CheckAction");
+
+    ASSERT_EQ(Seen.size(), 3u);
+    EXPECT_EQ(Seen[2].Status, "Проверка 2 из 3  " + Name(5));
+    EXPECT_TRUE(SelectedRows().empty());
+    EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (2)");
+    EXPECT_EQ(Form->VerList().CheckedCount, 3);
+    EXPECT_EQ(Form->VerList().ErrorCount, 2);
+    EXPECT_EQ(Form->ErrorCountLbl->text().toStdString(), "Ошибок: 2");
+    EXPECT_EQ(U(Entry(5).CheckMessage), "файл искажен");
+    EXPECT_EQ(U(Entry(7).CheckMessage), "файл не найден");
+    EXPECT_FALSE(Entry(0).Checked);
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_TRUE(Dialogs.empty());
+}
+
+TEST_F(CalcCheckTest, WithFewerThanTwoSelectedRowsOnlyTheCurrentRowIsProcessed) {
+    OpenList(5);
+    for (const bool oneSelected : {false, true}) {
+        SCOPED_TRACE(oneSelected ? "one other row selected" : "nothing selected");
+        Form->ListLB->clearSelection();
+        SetCurrent(3);
+        if (oneSelected)
+            Select({1});
+        const std::vector<int> before = SelectedRows();
+        MakeFile(Name(3), "changed");
+        Trigger("CheckAction");
+        EXPECT_EQ(Status(), "Проверено файлов (1) Ошибок (1)");
+        EXPECT_TRUE(Entry(3).Checked);
+        EXPECT_FALSE(Entry(1).Checked);
+
+        Trigger("CalcAction");
+        EXPECT_EQ(Status(), "Рассчитано файлов (1) Ошибок (0)");
+        EXPECT_FALSE(Entry(3).Checked);
+        EXPECT_EQ(SelectedRows(), before);
+        EXPECT_TRUE(Seen.empty()); // no progress, no events let through
+        EXPECT_FALSE(Form->Gauge->isVisible());
+        MakeFile(Name(3), "contents 3");
+        Entry(3).Calc(Dir.path());
+    }
+}
+
+TEST_F(CalcCheckTest, CalculateWithAMissingFileCountsAnErrorAndMarksTheRow) {
+    OpenList(4);
+    Form->VerList().CheckedCount = 7;
+    ASSERT_EQ(::unlink(Name(1).c_str()), 0);
+    SetCurrent(0);
+    Select({0, 1});
+    Trigger("CalcAction");
+    EXPECT_EQ(U(Entry(1).CalcMessage), "файл не найден");
+    EXPECT_TRUE(
+        Form->ListModel().data(Form->ListModel().index(1), TFileListModel::FailedRole).toBool());
+    EXPECT_EQ(Form->VerList().ErrorCount, 1);
+    EXPECT_EQ(Form->VerList().CheckedCount, 7);
+    EXPECT_EQ(Status(), "Рассчитано файлов (2) Ошибок (1)");
+    EXPECT_TRUE(Form->Modified);
+}
+
+TEST_F(CalcCheckTest, EmptyListCalculatesOnlyTheListHash) {
+    Form = std::make_unique<TMainForm>();
+    Trigger("CreateAction");
+    Form->VerList().Version = "1.0";
+    Form->CalcActionExecute();
+    Form->CheckActionExecute();
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Status(), "");
+
+    Form->CalcAllActionExecute();
+    EXPECT_EQ(Form->VerList().Version, "2.0.5");
+    EXPECT_TRUE(Form->VerList().ListHashCalculated);
+    THashValue hash{};
+    ASSERT_TRUE(Form->VerList().GetHash(hash));
+    EXPECT_EQ(hash, Form->VerList().ListHash);
+    EXPECT_EQ(Status(), "Рассчитано файлов (0) Ошибок (0)");
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Dialogs.empty());
+}
+
+TEST_F(CalcCheckTest, CalculateAllStoresVersionListHashAndResetsTheCheckedCounter) {
+    OpenList(3);
+    Form->VerList().Version = "1.9";
+    Form->VerList().CheckedCount = 3;
+    MakeFile(Name(1), "changed");
+    Select({0, 1}); // the selection is neither used nor changed
+    Trigger("CalcAllAction");
+    EXPECT_EQ(Status(), "Рассчитано файлов (3) Ошибок (0)");
+    EXPECT_EQ(Form->VerList().Version, "2.0.5");
+    EXPECT_EQ(Form->VerList().CheckedCount, 0);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Seen.size(), 3u + 3u); // each entry, then each written while hashing the list
+    EXPECT_EQ(Seen[2].Status, "Расчет 2 из 3  " + Name(1));
+    // Check all now passes: the list hash covers the new values.
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
+}
+
+// ---- Check all
+// ------------------------------------------------------------------------------------
+
+TEST_F(CalcCheckTest, CheckAllOfAnIntactListShowsTheSuccessSummary) {
+    OpenList(3, "список");
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
+    EXPECT_EQ(Dialogs[0].Text, SuccessText(3));
+    EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (0)");
+    EXPECT_TRUE(Form->CheckErrors.empty());
+    // The last entry's progress is on show while the list's own hash is computed.
+    EXPECT_EQ(Seen.back().Status, "Проверка 3 из 3  " + Name(2));
+    EXPECT_EQ(Seen.back().Gauge, 2);
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->EndRequested(), false);
+}
+
+TEST_F(CalcCheckTest, CheckAllWithAChangedFileListsItUnderTheSummaryHead) {
+    OpenList(3, "список");
+    MakeFile(Name(1), "changed");
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    // The list's own hash is not compared once a file failed.
+    EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + Name(1) + " : файл искажен");
+    EXPECT_EQ(Form->CheckErrors.size(), 7u);
+    EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (1)");
+    EXPECT_EQ(Form->ErrorCountLbl->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(
+        Form->ListModel().data(Form->ListModel().index(1), TFileListModel::FailedRole).toBool());
+}
+
+TEST_F(CalcCheckTest, CheckAllOfIntactFilesWithADamagedListHash) {
+    OpenList(3, "список");
+    Form->VerList().ListHash[0] ^= 1;
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + "Файл верификации искажен");
+    EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (1)");
+
+    // Calculate on one entry changes the list, so the stored list hash no longer matches.
+    Form->VerList().ListHash[0] ^= 1;
+    Dialogs.clear();
+    MakeFile(Name(0), "changed");
+    SetCurrent(0);
+    Trigger("CalcAction");
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + "Файл верификации искажен");
+}
+
+TEST_F(CalcCheckTest, EscDuringEntryFiveStopsAfterEntrySixWithoutSummary) {
+    OpenList(100, "список");
+    // Esc arrives while entry 5 is checked: it is seen when events run before entry 6.
+    OnEvents = [this](int step) {
+        if (step == 6)
+            QTest::keyClick(Form.get(), Qt::Key_Escape);
+    };
+    Trigger("CheckAllAction");
+    EXPECT_EQ(Form->VerList().CheckedCount, 6);
+    EXPECT_TRUE(Entry(5).Checked);
+    EXPECT_FALSE(Entry(6).Checked);
+    // The list's hash was still computed (every entry written) and compared.
+    EXPECT_EQ(EventSteps, 6 + 100);
+    EXPECT_EQ(Form->VerList().ErrorCount, 0);
+    EXPECT_EQ(Status(), "Операция была прервана пользователем. Проверено файлов (6) Ошибок (0)");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
+    EXPECT_EQ(Form->WorkState, wsReady);
+}
+
+TEST_F(CalcCheckTest, BreakButtonStopsCalculateOnSelectedRowsLeavingTheRestSelected) {
+    OpenList(6);
+    SetCurrent(0);
+    Select({0, 1, 2, 3, 4});
+    OnEvents = [this](int step) {
+        if (step == 2)
+            Form->BreakBtn->click();
+    };
+    Trigger("CalcAction");
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(Status(), "Операция была прервана пользователем. Рассчитано файлов (2) Ошибок (0)");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
+    EXPECT_TRUE(Form->Modified);
+}
+
+TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllEndsTheProgramAfterTheRun) {
+    OpenList(10, "список");
+    Form->show();
+    OnEvents = [this](int step) {
+        if (step == 3)
+            Form->close();
+    };
+    Trigger("CheckAllAction");
+    EXPECT_EQ(Form->VerList().CheckedCount, 10);
+    EXPECT_TRUE(Form->EndRequested());
+    // The summary did not wait for the operator.
+    EXPECT_TRUE(Dialogs.empty());
+    EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(CalcCheckTest, FailureInsideARunStillCompletesItThenReachesTheLastResortDisplay) {
+    OpenList(5, "список");
+    OnEvents = [](int step) {
+        if (step == 3)
+            throw std::runtime_error("disk gone");
+    };
+    Trigger("CheckAllAction");
+    EXPECT_EQ(Form->VerList().CheckedCount, 2);
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_TRUE(Form->Gauge->isHidden());
+    ASSERT_EQ(Failures, std::vector<std::string>{"disk gone"});
+    // The completion came first: a check cut short is not reported as passed.
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_EQ(DialogsAtFailure, 1u);
+
+    // Calculate: the entries reached keep their values, but the list is not marked modified.
+    Dialogs.clear();
+    Failures.clear();
+    EventSteps = 0;
+    SetCurrent(0);
+    Select({0, 1, 2, 3});
+    Trigger("CalcAction");
+    EXPECT_EQ(Failures.size(), 1u);
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3}));
+
+    // Calculate all: Version and the list hash stay as they were.
+    Failures.clear();
+    EventSteps = 0;
+    Form->VerList().Version = "1.0";
+    const THashValue listHash = Form->VerList().ListHash;
+    Trigger("CalcAllAction");
+    EXPECT_EQ(Failures.size(), 1u);
+    EXPECT_EQ(Form->VerList().Version, "1.0");
+    EXPECT_EQ(Form->VerList().ListHash, listHash);
+    EXPECT_FALSE(Form->Modified);
+}
+
+TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsAnUnattendedCheck) {
+    OpenList(2, "список");
+    // Steps 1 and 2 run before the entries; step 3 while the list is written for its hash.
+    OnEvents = [](int step) {
+        if (step == 3)
+            throw std::runtime_error("no scratch file");
+    };
+    RunOptions().HiddenCheck = true;
+    Trigger("CheckAllAction");
+    EXPECT_EQ(Form->VerList().CheckedCount, 2);
+    EXPECT_EQ(ExitCode(), 1);
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_EQ(Failures, std::vector<std::string>{"no scratch file"});
+    EXPECT_TRUE(Form->EndRequested());
+}
+
+// ---- The unattended decision
+// ---------------------------------------------------------------------
+
+struct DecisionCase {
+    const char* name;
+    bool hidden, showOnErrors, closeAfterRun;
+    int timeout;
+    bool damaged;
+    int exitCode;
+    int summary; // -1 none, else the dialog kind
+    bool endRequested, showWindow, timerRunning;
+};
+
+class UnattendedDecision : public CalcCheckTest,
+                           public ::testing::WithParamInterface<DecisionCase> {};
+
+TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
+    const DecisionCase& c = GetParam();
+    OpenList(2, "список");
+    if (c.damaged)
+        MakeFile(Name(0), "changed");
+    ExitCode() = 0;
+    RunOptions().HiddenCheck = c.hidden;
+    RunOptions().ShowOnErrors = c.showOnErrors;
+    RunOptions().CloseAfterRun = c.closeAfterRun;
+    RunOptions().TimeoutSeconds = c.timeout;
+    Form->ShowOnStart = !c.hidden;
+    Trigger("CheckAllAction");
+
+    EXPECT_EQ(ExitCode(), c.exitCode);
+    if (c.summary < 0) {
+        EXPECT_TRUE(Dialogs.empty());
+    } else {
+        ASSERT_EQ(Dialogs.size(), 1u);
+        EXPECT_EQ(Dialogs[0].Kind, c.summary);
+    }
+    EXPECT_EQ(Form->EndRequested(), c.endRequested);
+    EXPECT_EQ(Form->ShowOnStart, c.showWindow);
+    EXPECT_EQ(Form->Timer->isActive(), c.timerRunning);
+    if (c.timerRunning) {
+        EXPECT_EQ(Form->Timer->interval(), c.timeout * 1000);
+    }
+    // Each switch acts once.
+    EXPECT_FALSE(RunOptions().HiddenCheck);
+    EXPECT_FALSE(RunOptions().CloseAfterRun);
+    // After an end request nothing more is written to the status line.
+    EXPECT_EQ(Status().starts_with("Проверено файлов"), !c.endRequested);
+}
+
+constexpr int kNone = -1;
+constexpr int kMsg = TMsgForm::Message;
+constexpr int kErr = TMsgForm::Error;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnattendedDecision,
+    ::testing::Values(
+        // name, /v, /e, /c, /t, damaged -> exit, summary, end, window shown, timer
+        DecisionCase{"v_pass", true, false, false, 0, false, 0, kMsg, true, false, false},
+        DecisionCase{"v_fail", true, false, false, 0, true, 1, kErr, true, false, false},
+        DecisionCase{"vc_pass", true, false, true, 0, false, 0, kMsg, true, false, false},
+        DecisionCase{"vc_fail", true, false, true, 0, true, 1, kNone, true, false, false},
+        DecisionCase{"vct_fail", true, false, true, 30, true, 1, kNone, true, false, true},
+        DecisionCase{"ve_pass", true, true, false, 0, false, 0, kNone, true, false, false},
+        DecisionCase{"ve_fail", true, true, false, 0, true, 1, kErr, false, true, false},
+        DecisionCase{"vec_fail", true, true, true, 0, true, 1, kNone, true, false, false},
+        DecisionCase{"vect_fail", true, true, true, 5, true, 1, kErr, false, true, true},
+        DecisionCase{"c_pass", false, false, true, 0, false, 0, kNone, true, false, false},
+        DecisionCase{"c_fail", false, false, true, 0, true, 1, kNone, true, false, false},
+        DecisionCase{"ct_pass", false, false, true, 7, false, 0, kMsg, false, true, true},
+        DecisionCase{"interactive", false, false, false, 0, true, 0, kErr, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalcCheckTest, InterruptedUnattendedCheckPassesWhenNothingFailedBeforeTheBreak) {
+    OpenList(10, "список");
+    MakeFile(Name(8), "changed"); // never reached
+    RunOptions().HiddenCheck = true;
+    RunOptions().ShowOnErrors = true;
+    OnEvents = [this](int step) {
+        if (step == 2)
+            Form->BreakBtn->click();
+    };
+    Trigger("CheckAllAction");
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_TRUE(Form->EndRequested());
+}
+
+// ---- The start-up check
+// ---------------------------------------------------------------------------
+
+TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOptionAndChecksIt) {
+    SavedList(2, "список");
+    MakeDir(Dir / "base");
+    RunOptions().CheckFileOption = Dir / "list.vrf";
+    RunOptions().BaseDirOption = Dir / "base";
+    Form = std::make_unique<TMainForm>();
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->VerList().BaseDir, Dir / "base");
+    EXPECT_EQ(Form->VrfFileName, Dir / "list.vrf");
+    EXPECT_EQ(Form->windowTitle().toStdString(), "Контроль целостности файлов  list.vrf");
+    EXPECT_EQ(Form->ListModel().rowCount(), 2);
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_TRUE(Dialogs.empty()); // opened, not checked
+    Form.reset();
+
+    RunOptions().HiddenCheck = true;
+    Form = std::make_unique<TMainForm>();
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Text, SuccessText(2));
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_TRUE(Form->EndRequested());
+    EXPECT_FALSE(Form->ShowOnStart);
+}
+
+} // namespace
