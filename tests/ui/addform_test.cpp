@@ -2,6 +2,7 @@
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/finddialog.h"
+#include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
 #include "util/runoptions.h"
 
@@ -89,6 +90,13 @@ TEST(AddForm, OkAcceptsAndCancelRejects) {
         QTest::mouseClick(ok ? form.OkBtn : form.CancelBtn, Qt::LeftButton);
         EXPECT_EQ(form.result(), ok ? QDialog::Accepted : QDialog::Rejected);
     }
+}
+
+TEST(AddForm, WithoutADisplayTheDialogIsCancelledAtOnce) {
+    SetHeadless(true);
+    TAddForm form;
+    EXPECT_EQ(ExecuteAddForm(form), QDialog::Rejected);
+    SetHeadless(false);
 }
 
 TEST(AddForm, BrowseStartsAtAnExistingFieldDirectoryElseTheProgramDirectory) {

@@ -1,5 +1,6 @@
 #include "ui/dialogs/addform.h"
 
+#include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
 #include "util/cp1251.h"
 #include "util/runoptions.h"
@@ -215,6 +216,9 @@ void SetAddFormHook(TAddFormHook hook) {
 int ExecuteAddForm(TAddForm& form) {
     if (addFormHook())
         return addFormHook()(form);
+    // Without a display, or once the program is ending, nobody can answer: cancelled.
+    if (IsHeadless() || DialogsClosedForEnd())
+        return QDialog::Rejected;
     return form.exec();
 }
 

@@ -77,9 +77,10 @@ class TAddForm : public QDialog {
     void FormCreate();
 };
 
-// Shows the dialog modally and gives its result (QDialog::Accepted or Rejected). Tests set
-// a hook that fills the controls and answers instead of an operator; an empty hook
-// restores the real dialog.
+// Shows the dialog modally and gives its result (QDialog::Accepted or Rejected); without a
+// display, or once the program is ending, it is cancelled at once. Tests set a hook that
+// fills the controls and answers instead of an operator; an empty hook restores the real
+// dialog.
 using TAddFormHook = std::function<int(TAddForm&)>;
 void SetAddFormHook(TAddFormHook hook);
 int ExecuteAddForm(TAddForm& form);
