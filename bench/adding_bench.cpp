@@ -3,8 +3,8 @@
 // the best of a few runs and the ratio of the larger size to the smaller. Twice the files should
 // take about twice as long; a ratio above kMaxRatio points to work that grows faster than the
 // count. Exit code 1 when one does.
-//   bench_adding [small count]      (the large count is twice the small one;
-//   default 50000)
+//   bench_adding [small count [add|delete]]
+// The large count is twice the small one (default 50000); without a command word both run.
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"

@@ -268,13 +268,11 @@ void ReportSkippedNames(const TSkippedNames& skipped) {
         return;
     if (skipped.size() == 1) {
         ShowErr(Ansi("Файл ") + Utf8ToCp1251Lossy(skipped.front()) +
-                Ansi(" не добавлен: его имя содержит символы вне кодовой страницы "
-                     "1251."));
+                Ansi(" не добавлен: его имя содержит символы вне кодовой страницы 1251."));
         return;
     }
     std::vector<std::string> lines{
-        Ansi("Не добавлены файлы, имена которых содержат символы вне кодовой "
-             "страницы 1251 (") +
+        Ansi("Не добавлены файлы, имена которых содержат символы вне кодовой страницы 1251 (") +
         std::to_string(skipped.size()) + "):"};
     for (const std::string& name : skipped)
         lines.push_back(Utf8ToCp1251Lossy(name));
