@@ -55,7 +55,7 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 std::string QueltPath() {
     const char* bin = std::getenv("QUELT_BIN");
-    const std::string path = std::string(bin != nullptr ? bin : "build/bin") + "/quelt";
+    const std::string path = std::string(bin != nullptr ? bin : QUELT_BIN_DIR) + "/quelt";
     // Absolute, since a run may start in another working directory.
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;

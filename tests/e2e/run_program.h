@@ -13,7 +13,7 @@ struct ProgramRun {
 
 enum class Display { None, Offscreen };
 
-// The program under test: $QUELT_BIN/quelt (set by ctest), else build/bin/quelt.
+// The program under test: $QUELT_BIN/quelt when set, else the build tree's bin/quelt.
 std::string QueltPath();
 
 // Runs the program with the arguments and no standard input. Display::None removes every

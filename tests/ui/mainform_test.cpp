@@ -779,8 +779,8 @@ TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
 
 TEST_F(MainFormTest, HelpOpensTheManualViewer) {
     const char* bin = std::getenv("QUELT_BIN");
-    ASSERT_NE(bin, nullptr);
-    std::filesystem::copy_file(std::string(bin) + "/quelt.hlp", Dir / "quelt.hlp");
+    std::filesystem::copy_file(std::string(bin != nullptr ? bin : QUELT_BIN_DIR) + "/quelt.hlp",
+                               Dir / "quelt.hlp");
     Trigger("HelpAction");
     EXPECT_TRUE(Errors().empty());
     ASSERT_NE(OpenHelpForm(), nullptr);
