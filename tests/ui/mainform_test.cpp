@@ -810,3 +810,8 @@ TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
 }
 
 } // namespace
+
+TEST(FileDialogFilter, AllFilesMaskListsNamesWithoutADot) {
+    EXPECT_EQ(QtNameFilter("Text *.txt|*.txt;*.lst|All *.*|*.*"),
+              "Text *.txt (*.txt *.lst);;All *.* (*)");
+}
