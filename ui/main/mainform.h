@@ -46,6 +46,9 @@ class TMainForm : public QMainWindow {
     std::string VrfFileName;              // CP1251; empty while the list has no file
     bool Modified = false;                // unsaved changes of the entries or their hash values
     std::vector<std::string> CheckErrors; // failure lines of the last check of all files
+    // Where the next open or import dialog starts (CP1251): the directory of the last
+    // imported file, empty for the current directory.
+    std::string OpenDlgStartDir;
 
     // The add dialog's remembered choices.
     bool AddAbsolute = true;

@@ -1,8 +1,222 @@
-// Import and export of plain lists of file names.
-// The commands are not built yet: their actions exist with captions, hints, pictures and
-// shortcuts, and their handlers do nothing.
+// Import and export of plain lists of file names, and the unattended import (/i): read a
+// list of names, calculate every hash, save the list beside it and set the exit code.
+#include "core/textlines.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
+#include "ui/main/mainform_texts.h"
+#include "util/files.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
 
-void TMainForm::ImportActionExecute() {}
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QTimer>
 
-void TMainForm::ExportActionExecute() {}
+#include <exception>
+#include <memory>
+#include <unordered_set>
+
+namespace {
+
+const char* const kTextFilter = "Текстовые файлы *.txt|*.txt|Все файлы *.*|*.*";
+
+// Runs a step when the scope is left, however it is left.
+template <class F> class TScopeExit {
+  public:
+    explicit TScopeExit(F step) : Step(std::move(step)) {}
+    ~TScopeExit() { Step(); }
+    TScopeExit(const TScopeExit&) = delete;
+    TScopeExit& operator=(const TScopeExit&) = delete;
+
+  private:
+    F Step;
+};
+
+// The directory part of a path, without its trailing "/" ("/" for a file in the root).
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// One file name from a file dialog, as CP1251; empty when cancelled or not representable
+// (which has then been reported).
+std::string ChosenFile(TMainForm& form, TFileDialogRequest::TKind kind, const char* title,
+                       const QString& startDir = {}) {
+    TFileDialogRequest request;
+    request.Kind = kind;
+    request.Title = Text(title);
+    request.Filter = Text(kTextFilter);
+    request.DefaultSuffix = "txt";
+    request.StartDir = startDir;
+    const QStringList chosen = RunFileDialog(&form, request);
+    std::string name;
+    // Several files may be selected for an import; only the first is read.
+    if (chosen.isEmpty() || !AnsiFileName(chosen.first(), name))
+        return {};
+    return name;
+}
+
+// Makes the last row the current one (the selection stays as it is) and gives the list the
+// focus.
+void FocusLastRow(TMainForm& form) {
+    if (const int last = form.ListModel().rowCount() - 1; last >= 0) {
+        const QModelIndex index = form.ListModel().index(last);
+        form.ListLB->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        form.ListLB->scrollTo(index);
+    }
+    form.ListLB->setFocus();
+}
+
+// True when the name may be added: asks about the current verification file and about a
+// name already listed.
+bool MayImport(TMainForm& form, const std::string& name,
+               const std::unordered_set<std::string>& listed) {
+    if (form.IsCurrentVrfFile(name) &&
+        !AskQuery(Ansi("Файл ") + name + Ansi(" является текущим файлом верификации. Добавить?")))
+        return false;
+    if (listed.contains(name) &&
+        !AskQuery(Ansi("Файл ") + name + Ansi(" уже имеется в списке верификации. Добавить?")))
+        return false;
+    return true;
+}
+
+// After an unattended import: end at once, after the time-out, or not at all.
+void EndImportRun(TMainForm& form) {
+    const TRunOptions& options = RunOptions();
+    if (!options.CloseAfterRun)
+        return;
+    if (options.TimeoutSeconds == 0) {
+        form.RequestEnd();
+    } else {
+        form.Timer->setInterval(options.TimeoutSeconds * 1000);
+        form.Timer->start();
+    }
+}
+
+// True when every entry has a hash from this run: no calculation failed, none was cut off
+// by a break, and no entry (such as one from a blank line) has no file to calculate.
+bool EveryHashCalculated(const TVerItemList& list) {
+    if (list.ErrorCount != 0)
+        return false;
+    for (int i = 0; i < list.Count(); ++i)
+        if (!list.Items(i).Calculated)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TMainForm::ExportActionExecute() {
+    const std::string fileName =
+        ChosenFile(*this, TFileDialogRequest::SaveFile, "Выберите файл для экспорта");
+    if (fileName.empty())
+        return;
+    if (FileExists(fileName) &&
+        !AskQuery(Ansi("Файл ") + fileName + Ansi(" существует. Переписать?")))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TScopeExit arrow([] { QApplication::restoreOverrideCursor(); });
+    const TVerItemList& list = VerList();
+    WriteTextLines(fileName, list.Count(),
+                   [&list](int i) -> const std::string& { return list.Strings(i); });
+}
+
+void TMainForm::ImportActionExecute() {
+    const std::string fileName = ChosenFile(*this, TFileDialogRequest::OpenFiles,
+                                            "Выберите файл для импорта", Q(OpenDlgStartDir));
+    if (fileName.empty()) {
+        UpdateCounters();
+        ListLB->setFocus();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Also when the file cannot be read: the cursor, the counters and the focus come back.
+    const TScopeExit ending([this] {
+        FocusLastRow(*this);
+        UpdateCounters();
+        QApplication::restoreOverrideCursor();
+    });
+    const std::vector<std::string> lines = ReadTextLines(fileName);
+
+    // The exact look-up by name, kept in step with the list, so that importing stays linear.
+    std::unordered_set<std::string> listed;
+    for (int i = 0; i < VerList().Count(); ++i)
+        listed.insert(VerList().Strings(i));
+    for (const std::string& name : lines) {
+        // A relative name is taken against the current directory here, as any path is.
+        if (!FileExists(name) || !MayImport(*this, name, listed))
+            continue;
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = name;
+        Modified = true;
+        ListModel().AppendItem(std::move(item));
+        listed.insert(name);
+    }
+    OpenDlgStartDir = DirectoryOf(fileName);
+}
+
+void TMainForm::ImportAndCalc() {
+    const TRunOptions& options = RunOptions();
+    std::vector<std::string> lines;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        SetWorkState(wsBusy);
+        const TScopeExit ending([this] {
+            UpdateCounters();
+            QApplication::restoreOverrideCursor();
+        });
+        try {
+            lines = ReadTextLines(options.ImportFileOption);
+        } catch (...) {
+            // Nothing was imported, so nothing can be saved: a scheduled job must not take
+            // this for success, nor wait for an operator when it asked to end.
+            SetWorkState(wsReady);
+            ExitCode() = 2;
+            EndImportRun(*this);
+            throw;
+        }
+        VrfFileName = options.ImportFileOption + ".vrf";
+        VerList().BaseDir = options.BaseDirOption;
+        DirEdt->setText(Q(options.BaseDirOption));
+        if (!lines.empty()) {
+            VerList().Description = lines.front();
+            DescrEdt->setText(Q(lines.front()));
+        }
+        for (size_t i = 1; i < lines.size(); ++i) {
+            auto item = std::make_unique<TVerItem>();
+            item->FileName = std::move(lines[i]);
+            VerList().AddItem(std::move(item));
+        }
+        // One reset of the rows for the whole list: nothing was drawn in between.
+        ListModel().ResetRows();
+        Modified = lines.size() > 1;
+    }
+
+    CalcAllActionExecute();
+    if (!EveryHashCalculated(VerList())) {
+        ExitCode() = 2;
+        EndImportRun(*this);
+        return;
+    }
+    bool saved = false;
+    std::exception_ptr failure;
+    try {
+        saved = SaveList(false, false, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!saved) {
+        ExitCode() = 4;
+        if (WorkState != wsReady)
+            SetWorkState(wsReady);
+    }
+    if (!RunOptions().CloseAfterRun && WorkState != wsReady)
+        SetWorkState(wsReady);
+    EndImportRun(*this);
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -324,6 +324,7 @@ void TMainForm::OpenActionExecute() {
     request.Title = Text("Открыть файл верификации");
     request.Filter = Text(kVrfFilter);
     request.DefaultSuffix = "vrf";
+    request.StartDir = Q(OpenDlgStartDir);
     const QStringList chosen = RunFileDialog(this, request);
     std::string fileName;
     if (chosen.isEmpty() || !AnsiFileName(chosen.first(), fileName)) {

@@ -42,6 +42,15 @@ bool OpenStartupList(TMainForm& form) {
 void TMainForm::RunStartupActions() {
     Timer->stop();
     TRunOptions& options = RunOptions();
+    if (!options.ImportFileOption.empty()) {
+        // The import takes precedence: the /f file is not opened and nothing is checked.
+        // With /v the window stays hidden, so the run ends after the import as with /c
+        // rather than leaving an invisible program that nothing ends.
+        if (options.HiddenCheck)
+            options.CloseAfterRun = true;
+        ImportAndCalc();
+        return;
+    }
     if (options.CheckFileOption.empty())
         return;
     if (!OpenStartupList(*this)) {

@@ -1,0 +1,392 @@
+// Export and import of plain lists of file names in the main window, and the unattended
+// import (/i) that the window runs when it is created: questions, skipped lines, the file
+// written, exit codes, the end of the run, and failures of the files involved.
+#include "core/verlist.h"
+#include "tests/util/temp_dir.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/filelistmodel.h"
+#include "ui/main/mainform.h"
+#include "ui/main/progress.h"
+#include "util/ansi.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<TVerItem> Item(const std::string& name) {
+    auto item = std::make_unique<TVerItem>();
+    item->FileName = name;
+    return item;
+}
+
+class ImportExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RunOptions() = TRunOptions{};
+        RunOptions().ProgramDir = Dir.path() + "/";
+        RunOptions().BaseDirOption = Dir.path();
+        ExitCode() = 0;
+        InstallMessageHooks();
+        SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+        SetMsgAnswerHook([this](TMsgForm& form) {
+            const std::string text = form.Memo->toPlainText().toStdString();
+            if (form.Kind != TMsgForm::Query) {
+                Messages.push_back(text);
+                return int(mrOk);
+            }
+            Questions.push_back(text);
+            if (Answers.empty()) {
+                ADD_FAILURE() << "unexpected question: " << text;
+                return int(mrNo);
+            }
+            const bool yes = Answers.front();
+            Answers.pop_front();
+            return int(yes ? mrYes : mrNo);
+        });
+        SetFileDialogHook([this](const TFileDialogRequest& request) {
+            Requests.push_back(request);
+            if (Picks.empty()) {
+                ADD_FAILURE() << "unexpected file dialog: " << request.Title.toStdString();
+                return QStringList();
+            }
+            QStringList pick = Picks.front();
+            Picks.pop_front();
+            return pick;
+        });
+        SetErrorDisplayHook([this](const std::string& message) { Failures.push_back(message); });
+        MakeDir(Dir / "data");
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            MakeFile(Data(name), name);
+    }
+
+    void TearDown() override {
+        Form.reset();
+        SetMsgAnswerHook({});
+        SetFileDialogHook({});
+        SetErrorDisplayHook({});
+        SetProcessEventsHook({});
+        ResetDialogsForEnd();
+        RunOptions() = TRunOptions{};
+        ExitCode() = 0;
+        EXPECT_TRUE(Answers.empty()) << "questions that never came";
+        EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
+    }
+
+    // A new, empty list in the ready state.
+    void NewList() {
+        Form = std::make_unique<TMainForm>();
+        Form->findChild<QAction*>("CreateAction")->trigger();
+    }
+    void Trigger(const char* name) { Form->findChild<QAction*>(name)->trigger(); }
+    void Pick(const std::string& path) { Picks.push_back({QString::fromStdString(path)}); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (int i = 0; i < Form->VerList().Count(); ++i)
+            names.push_back(Form->VerList().Strings(i));
+        return names;
+    }
+    std::string Data(const std::string& name) const { return Dir / ("data/" + name); }
+
+    TempDir Dir;
+    std::unique_ptr<TMainForm> Form;
+    std::deque<bool> Answers;
+    std::deque<QStringList> Picks;
+    std::vector<std::string> Questions; // UTF-8
+    std::vector<std::string> Messages;  // UTF-8, information and error dialogs
+    std::vector<TFileDialogRequest> Requests;
+    std::vector<std::string> Failures;
+};
+
+// ---- Export
+// ---------------------------------------------------------------------------------------
+
+TEST_F(ImportExportTest, ExportWritesEveryNameWithCrLfAndAnEmptyListAsNoBytes) {
+    NewList();
+    Pick(Dir / "empty.txt");
+    Trigger("ExportAction");
+    EXPECT_EQ(ReadAll(Dir / "empty.txt"), "");
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0].Kind, TFileDialogRequest::SaveFile);
+    EXPECT_EQ(Requests[0].Title.toStdString(), "Выберите файл для экспорта");
+    EXPECT_EQ(Requests[0].Filter.toStdString(), "Текстовые файлы *.txt|*.txt|Все файлы *.*|*.*");
+    EXPECT_EQ(Requests[0].DefaultSuffix, "txt");
+
+    const std::string cyrillic = Ansi("/данные/файл.txt");
+    for (const std::string& name : {Data("a.txt"), std::string("./sub/b.txt"), cyrillic})
+        Form->ListModel().AppendItem(Item(name));
+    Pick(Dir / "list.txt");
+    Trigger("ExportAction");
+    EXPECT_EQ(ReadAll(Dir / "list.txt"), Data("a.txt") + "\r\n./sub/b.txt\r\n" + cyrillic + "\r\n");
+}
+
+TEST_F(ImportExportTest, ExportOverAnExistingFileAsksFirst) {
+    NewList();
+    Form->ListModel().AppendItem(Item("/x"));
+    MakeFile(Dir / "list.txt", "old\r\n");
+    Pick(Dir / "list.txt");
+    Answers = {false};
+    Trigger("ExportAction");
+    EXPECT_EQ(ReadAll(Dir / "list.txt"), "old\r\n");
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], "Файл " + Dir / "list.txt" + " существует. Переписать?");
+    EXPECT_EQ(Requests.size(), 1u); // the dialog is not shown again
+
+    Pick(Dir / "list.txt");
+    Answers = {true};
+    Trigger("ExportAction");
+    EXPECT_EQ(ReadAll(Dir / "list.txt"), "/x\r\n");
+
+    // Cancelled: nothing is written or asked.
+    Picks.push_back({});
+    Trigger("ExportAction");
+    EXPECT_EQ(Questions.size(), 2u);
+}
+
+TEST_F(ImportExportTest, ExportThatCannotWriteReachesTheLastResortDisplay) {
+    NewList();
+    Form->ListModel().AppendItem(Item("/x"));
+    Pick(Dir / "no/such/dir/list.txt");
+    Trigger("ExportAction");
+    ASSERT_EQ(Failures.size(), 1u);
+    EXPECT_NE(Failures[0].find(Dir / "no/such/dir/list.txt"), std::string::npos);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Form->WorkState, wsReady);
+}
+
+// ---- Interactive import
+// ---------------------------------------------------------------------------
+
+TEST_F(ImportExportTest, ExportedListImportsBackInOrderAndLastRowBecomesCurrent) {
+    NewList();
+    for (const char* name : {"c.txt", "a.txt", "b.txt"})
+        Form->ListModel().AppendItem(Item(Data(name)));
+    Pick(Dir / "list.txt");
+    Trigger("ExportAction");
+    const std::vector<std::string> exported = Names();
+
+    NewList();
+    Pick(Dir / "list.txt");
+    Trigger("ImportAction");
+    EXPECT_EQ(Names(), exported);
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(Form->CurrentRow(), 2);
+    EXPECT_EQ(Form->FileCountLbl->text().toStdString(), "Файлов: 3");
+    EXPECT_TRUE(Form->findChild<QAction*>("CalcAllAction")->isEnabled());
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[1].Kind, TFileDialogRequest::OpenFiles);
+    EXPECT_EQ(Requests[1].Title.toStdString(), "Выберите файл для импорта");
+    EXPECT_EQ(Requests[1].DefaultSuffix, "txt");
+    EXPECT_TRUE(Questions.empty() && Messages.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ImportExportTest, ImportReadsEveryLineEndSkipsMissingNamesAndStopsAtNul) {
+    NewList();
+    // CR LF, lone CR and lone LF; a blank line, a name with a trailing blank, a missing file;
+    // a NUL ends the text.
+    MakeFile(Dir / "list.txt", Data("a.txt") + "\r\n\r\n" + Data("b.txt") + "\r" + Data("c.txt") +
+                                   " \n" + Data("missing.txt") + "\n" + Data("c.txt") +
+                                   std::string("\0", 1) + Data("a.txt") + "\r\n");
+    Pick(Dir / "list.txt");
+    Trigger("ImportAction");
+    EXPECT_EQ(Names(), (std::vector<std::string>{Data("a.txt"), Data("b.txt"), Data("c.txt")}));
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(ImportExportTest, ImportAsksAboutNamesAlreadyListedAndTheCurrentVerificationFile) {
+    NewList();
+    Form->ListModel().AppendItem(Item(Data("a.txt")));
+    Form->Modified = false;
+    Pick(Dir / "list.vrf");
+    Trigger("SaveAsAction");
+    ASSERT_EQ(Form->VrfFileName, Dir / "list.vrf");
+    MakeFile(Dir / "list.txt", Data("a.txt") + "\n" + Dir / "list.vrf" + "\n" + Data("b.txt") +
+                                   "\n" + Data("b.txt") + "\n");
+    Pick(Dir / "list.txt");
+    Answers = {true, false, false};
+    Trigger("ImportAction");
+    EXPECT_EQ(Questions,
+              (std::vector<std::string>{
+                  "Файл " + Data("a.txt") + " уже имеется в списке верификации. Добавить?",
+                  "Файл " + Dir / "list.vrf" + " является текущим файлом верификации. Добавить?",
+                  "Файл " + Data("b.txt") + " уже имеется в списке верификации. Добавить?"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{Data("a.txt"), Data("a.txt"), Data("b.txt")}));
+}
+
+TEST_F(ImportExportTest, RelativeNamesAreFoundFromTheCurrentDirectoryAndKeptAsWritten) {
+    NewList();
+    MakeFile(Dir / "list.txt", "./data/a.txt\n./a.txt\n");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.path());
+    Pick(Dir / "list.txt");
+    Trigger("ImportAction");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(Names(), std::vector<std::string>{"./data/a.txt"});
+}
+
+TEST_F(ImportExportTest, NextOpenStartsInTheDirectoryOfTheImportedFile) {
+    NewList();
+    MakeFile(Dir / "data/list.txt", "");
+    Pick(Dir / "data/list.txt");
+    Trigger("ImportAction");
+    EXPECT_EQ(Names(), std::vector<std::string>{});
+    Picks.push_back({});
+    Trigger("OpenAction");
+    Picks.push_back({});
+    Trigger("ImportAction");
+    ASSERT_EQ(Requests.size(), 3u);
+    EXPECT_EQ(Requests[1].StartDir.toStdString(), Dir / "data");
+    EXPECT_EQ(Requests[2].StartDir.toStdString(), Dir / "data");
+}
+
+TEST_F(ImportExportTest, ImportOfAFileThatCannotBeReadRestoresTheWindow) {
+    NewList();
+    Form->ListModel().AppendItem(Item(Data("a.txt")));
+    Pick(Dir / "data"); // a directory has no lines to read
+    Trigger("ImportAction");
+    ASSERT_EQ(Failures.size(), 1u);
+    EXPECT_EQ(Names(), std::vector<std::string>{Data("a.txt")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->CurrentRow(), 0);
+    EXPECT_EQ(Form->FileCountLbl->text().toStdString(), "Файлов: 1");
+}
+
+// ---- Unattended import
+// ----------------------------------------------------------------------------
+
+class UnattendedImport : public ImportExportTest {
+  protected:
+    // Writes the import list and creates the window, which runs the import.
+    void Run(const std::string& contents, const std::string& listName = "files.txt") {
+        MakeFile(Dir / listName, contents);
+        RunOptions().ImportFileOption = Dir / listName;
+        Form = std::make_unique<TMainForm>();
+    }
+    std::string ThreeFiles() const {
+        return "описание\r\n" + Data("a.txt") + "\r\n" + Data("b.txt") + "\r\n" + Data("c.txt") +
+               "\r\n";
+    }
+};
+
+TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
+    RunOptions().BaseDirOption = Dir / "data";
+    MakeFile(Dir / "files.txt.vrf", "an older list");
+    Run(Ansi(ThreeFiles()));
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_TRUE(Messages.empty() && Questions.empty());
+    EXPECT_EQ(Form->VrfFileName, Dir / "files.txt.vrf");
+    EXPECT_EQ(Form->WorkState, wsReady); // without /c the operator works on
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Form->VerList().BaseDir, Dir / "data");
+    EXPECT_EQ(Form->DirEdt->text().toStdString(), Dir / "data");
+    EXPECT_EQ(Form->DescrEdt->text().toStdString(), "описание");
+    EXPECT_FALSE(Form->EndRequested());
+
+    TVerItemList saved(RunOptions().ProgramDir);
+    ASSERT_TRUE(saved.Read(Dir / "files.txt.vrf"));
+    EXPECT_EQ(Utf8(saved.Description), "описание");
+    ASSERT_EQ(saved.Count(), 3);
+    EXPECT_TRUE(saved.Items(2).Calculated);
+    saved.BaseDir = Dir.path();
+    EXPECT_TRUE(saved.CheckAll());
+}
+
+TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {
+    RunOptions().CloseAfterRun = true;
+    Run(ThreeFiles());
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Form->WorkState, wsBusy);
+    EXPECT_TRUE(Form->EndRequested());
+    EXPECT_TRUE(RunOptions().CloseAfterRun); // not cleared: a later Check all still ends
+
+    Form.reset();
+    ResetDialogsForEnd();
+    RunOptions().TimeoutSeconds = 5;
+    Run(ThreeFiles());
+    EXPECT_FALSE(Form->EndRequested());
+    EXPECT_TRUE(Form->Timer->isActive());
+    EXPECT_EQ(Form->Timer->interval(), 5000);
+}
+
+TEST_F(UnattendedImport, OneLineGivesAnEmptyListThatIsSaved) {
+    Run("только описание");
+    EXPECT_EQ(ExitCode(), 0);
+    TVerItemList saved(RunOptions().ProgramDir);
+    ASSERT_TRUE(saved.Read(Dir / "files.txt.vrf"));
+    EXPECT_EQ(saved.Count(), 0);
+    EXPECT_EQ(saved.Description, "только описание");
+}
+
+TEST_F(UnattendedImport, AHashNotCalculatedSavesNothingAndGivesTwo) {
+    // A missing file, and a blank line (an entry with no file): neither has a hash.
+    for (const std::string& bad : {Data("missing.txt"), std::string()}) {
+        SCOPED_TRACE("bad line: " + bad);
+        MakeFile(Dir / "files.txt.vrf", "older");
+        RunOptions().CloseAfterRun = true;
+        Run("d\n" + Data("a.txt") + "\n" + bad + "\n" + Data("b.txt") + "\n");
+        EXPECT_EQ(ExitCode(), 2);
+        EXPECT_EQ(ReadAll(Dir / "files.txt.vrf"), "older");
+        EXPECT_EQ(Form->WorkState, wsReady);
+        EXPECT_EQ(Form->VerList().Count(), 3); // missing names still enter the list
+        EXPECT_TRUE(Form->EndRequested());
+        Form.reset();
+        ResetDialogsForEnd();
+        ExitCode() = 0;
+    }
+}
+
+TEST_F(UnattendedImport, SaveThatFailsGivesFourAndKeepsWhatIsThere) {
+    // A directory where the list would go cannot be replaced.
+    MakeDir(Dir / "files.txt.vrf");
+    RunOptions().CloseAfterRun = true;
+    Run(ThreeFiles());
+    EXPECT_EQ(ExitCode(), 4);
+    EXPECT_EQ(Failures.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(Dir / "files.txt.vrf"));
+    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_TRUE(Form->EndRequested());
+}
+
+TEST_F(UnattendedImport, ImportListThatCannotBeReadGivesTwoAndEnds) {
+    MakeDir(Dir / "list.d");
+    RunOptions().ImportFileOption = Dir / "list.d";
+    RunOptions().CloseAfterRun = true;
+    Form = std::make_unique<TMainForm>();
+    EXPECT_EQ(ExitCode(), 2);
+    EXPECT_EQ(Failures.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(Dir / "list.d.vrf"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Form->EndRequested());
+}
+
+TEST_F(UnattendedImport, ImportTakesPrecedenceOverTheCheckFile) {
+    Run(ThreeFiles(), "first.txt");
+    ASSERT_EQ(ExitCode(), 0);
+    Form.reset();
+    // /f, /v and /i together: only the import runs; with /v it ends as with /c.
+    RunOptions().CheckFileOption = Dir / "first.txt.vrf";
+    RunOptions().HiddenCheck = true;
+    Run(ThreeFiles(), "second.txt");
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Form->VrfFileName, Dir / "second.txt.vrf");
+    EXPECT_TRUE(Messages.empty()); // no check summary
+    EXPECT_TRUE(Form->EndRequested());
+}
+
+} // namespace
