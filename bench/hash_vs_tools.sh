@@ -9,7 +9,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-bench=${1:-$here/../build/bin/bench_hash}
+bench=${1:-$here/../build/bench/bench_hash}
 big_mib=${BIG_MIB:-1024}
 small_count=${SMALL_COUNT:-10000}
 small_bytes=${SMALL_BYTES:-4096}
