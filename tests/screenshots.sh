@@ -73,7 +73,13 @@ shot_main() {
     done
 }
 
-ALL=(messages about help pictures report adding main)
+# Check all on thirty real files: the window while it runs (progress bar over the counters,
+# break button), the success summary, the failure summary and the window after it.
+shot_check() {
+    "$BUILD/tests/ui_calccheck_screens" "$OUT" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+}
+
+ALL=(messages about help pictures report adding main check)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

@@ -1,0 +1,105 @@
+// Renders Check all to PNG files for tests/screenshots.sh (not a test), on real files in a
+// temporary directory:
+//   ui_calccheck_screens <dir>   writes into <dir>:
+//     check_running.png   the window during Check all (progress bar over the counters,
+//                         break button, progress text)
+//     check_failed.png    the failure summary (one file altered, one missing)
+//     check_failed_main.png  the window after that check
+//     check_passed.png    the success summary
+#include "core/verlist.h"
+#include "tests/util/temp_dir.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/filelistmodel.h"
+#include "ui/main/mainform.h"
+#include "ui/main/progress.h"
+#include "util/ansi.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+bool Save(QWidget& widget, const std::string& file) {
+    if (!widget.grab().toImage().save(QString::fromStdString(file))) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("%s\n", file.c_str());
+    return true;
+}
+
+// The next dialog is shown for real and grabbed once it is laid out and painted.
+void GrabNextDialog(const std::string& file, bool& ok) {
+    SetMsgAnswerHook([file, &ok](TMsgForm& form) {
+        QTimer::singleShot(300, &form, [&form, file, &ok] {
+            ok = Save(form, file) && ok;
+            form.done(mrOk);
+        });
+        return form.exec();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output dir>\n", argv[0]);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    const std::string out = argv[1];
+    TempDir dir;
+    RunOptions().ProgramDir = dir.path() + "/";
+    InstallMessageHooks();
+    SetProgressInterval(std::chrono::nanoseconds(0));
+    bool ok = true;
+
+    // Thirty files of a small data directory, listed relative to it, and saved.
+    MakeDir(dir / "data");
+    TVerItemList list(RunOptions().ProgramDir);
+    list.BaseDir = dir / "data";
+    list.Description = Ansi("Ежедневная проверка каталога данных");
+    for (int i = 1; i <= 30; ++i) {
+        const std::string name = "report-" + std::to_string(1000 + i) + ".csv";
+        MakeFile(dir / ("data/" + name), "row;" + std::to_string(i) + "\n");
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = "./" + name;
+        list.AddItem(std::move(item));
+    }
+    list.CalcAll();
+    const std::string vrf = dir / "daily.vrf";
+    list.Write(vrf);
+
+    RunOptions().CheckFileOption = vrf;
+    RunOptions().BaseDirOption = dir / "data";
+    TMainForm form;
+    form.show();
+    form.activateWindow();
+
+    // 1. While entry 13 of 30 is checked.
+    int step = 0;
+    SetProcessEventsHook([&] {
+        QCoreApplication::processEvents();
+        if (++step == 13)
+            ok = Save(form, out + "/check_running.png") && ok;
+    });
+    GrabNextDialog(out + "/check_passed.png", ok);
+    form.CheckAllActionExecute(); // 2. the success summary
+
+    // 3. One file altered, one missing: the failure summary, then the window.
+    MakeFile(dir / "data/report-1007.csv", "row;7 changed\n");
+    std::remove((dir / "data/report-1021.csv").c_str());
+    SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+    GrabNextDialog(out + "/check_failed.png", ok);
+    form.CheckAllActionExecute();
+    QCoreApplication::processEvents();
+    ok = Save(form, out + "/check_failed_main.png") && ok;
+    SetMsgAnswerHook({});
+    return ok ? 0 : 1;
+}
