@@ -73,27 +73,6 @@ void AddItemBlock(const TVerItem& item, TReport& report) {
     report.AddLine({});
 }
 
-std::string ErrnoText(int error) {
-    char buffer[256];
-    // The GNU strerror_r returns the text, which may be in the user's language (UTF-8).
-    return Utf8ToCp1251Lossy(strerror_r(error, buffer, sizeof buffer));
-}
-
-// Writes all of `data`, resuming after short writes and interruptions; false with errno set.
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
 } // namespace
 
 void TReport::AddLine(std::string text) {
@@ -142,7 +121,7 @@ void SaveReport(const TReport& report, const std::string& fileName) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
-        throw EFileError(Texts().CannotWrite + fileName + ": " + ErrnoText(errno));
+        throw EFileError(Texts().CannotWrite + fileName + ": " + SystemErrorText(errno));
     }
     const bool written = WriteAll(fd, ReportText(report));
     const int writeError = errno;
@@ -150,6 +129,6 @@ void SaveReport(const TReport& report, const std::string& fileName) {
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         throw EFileError(Texts().CannotWrite + fileName + ": " +
-                         ErrnoText(written ? errno : writeError));
+                         SystemErrorText(written ? errno : writeError));
     }
 }

@@ -457,16 +457,6 @@ void SyncDirectory(const std::string& dir) {
 
 } // namespace
 
-std::string SystemErrorText(int error) {
-    char buffer[256];
-    // The GNU strerror_r returns the text, which may be in the user's language (UTF-8).
-    const char* text = strerror_r(error, buffer, sizeof buffer);
-    if (auto cp1251 = Utf8ToCp1251(text)) {
-        return *cp1251;
-    }
-    return "errno " + std::to_string(error);
-}
-
 std::string DateToHexStr(TDateTime date) {
     const auto bits = std::bit_cast<uint64_t>(date);
     std::string text;

@@ -2,6 +2,7 @@
 // The verification file: byte-level input and output, the values of the old tagged format,
 // and the text form of the creation date. Texts are CP1251.
 #include "util/datetime.h"
+#include "util/files.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -30,9 +31,6 @@ class EWriteError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
-
-// The system's text for an errno value, in CP1251.
-std::string SystemErrorText(int error);
 
 // Buffered reading from an open file descriptor (not owned).
 class TFileInput {

@@ -3,13 +3,11 @@
 #include "util/cp1251.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Writes all of `data`, resuming after short writes and interruptions.
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
@@ -24,7 +22,11 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-} // namespace
+std::string SystemErrorText(int error) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may be in the user's language (UTF-8).
+    return Utf8ToCp1251Lossy(strerror_r(error, buffer, sizeof buffer));
+}
 
 bool AppendLine(const std::string& fileName, const std::string& line) {
     const std::string path = Cp1251ToUtf8(fileName);

@@ -2,6 +2,7 @@
 // Small file operations shared by the core and the window.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A file that cannot be opened, created or written where the program passes the failure on.
@@ -9,6 +10,12 @@ class EFileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// Writes all of `data`, resuming after short writes and interruptions; false with errno set.
+bool WriteAll(int fd, std::string_view data);
+
+// The system's text for an errno value, as a CP1251 text for messages.
+std::string SystemErrorText(int error);
 
 // Appends the line and CR LF to the file (CP1251 path), creating it if needed.
 bool AppendLine(const std::string& fileName, const std::string& line);

@@ -23,17 +23,10 @@ void appendToLog(const std::string& fileName, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         throw EFileError("Cannot open log file " + path + ": " + std::strerror(errno));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = errno;
-            ::close(fd);
-            throw EFileError("Cannot write log file " + path + ": " + std::strerror(err));
-        }
-        done += static_cast<size_t>(n);
+    if (!WriteAll(fd, bytes)) {
+        const int error = errno;
+        ::close(fd);
+        throw EFileError("Cannot write log file " + path + ": " + std::strerror(error));
     }
     if (::close(fd) != 0)
         throw EFileError("Cannot close log file " + path + ": " + std::strerror(errno));
