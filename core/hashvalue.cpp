@@ -67,18 +67,30 @@ uint8_t ParseHexByte(const std::string& word) {
 
 } // namespace
 
-int64_t FileSizeOf(const std::string& path) {
+TFileProbe ProbeFile(const std::string& path) {
     const std::optional<std::string> systemPath = SystemPath(path);
     struct stat st {};
-    if (!systemPath || IsHiddenName(path) || stat(systemPath->c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode)) {
-        return -1;
+    if (!systemPath || stat(systemPath->c_str(), &st) != 0) {
+        return {};
     }
-    return static_cast<int64_t>(st.st_size);
+    TFileProbe probe;
+    probe.Exists = !S_ISDIR(st.st_mode);
+    if (S_ISREG(st.st_mode) && !IsHiddenName(path)) {
+        probe.SizeOf = static_cast<int64_t>(st.st_size);
+    }
+    return probe;
+}
+
+int64_t FileSizeOf(const std::string& path) {
+    return ProbeFile(path).SizeOf;
 }
 
 bool CalcFileHash(const std::string& path, THashValue& hash) {
-    if (FileSizeOf(path) == 0) {
+    return CalcFileHashOfSize(path, FileSizeOf(path), hash);
+}
+
+bool CalcFileHashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash) {
+    if (sizeOf == 0) {
         hash.fill(0xFF);
         return true;
     }

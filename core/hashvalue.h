@@ -23,6 +23,16 @@ int64_t FileSizeOf(const std::string& path);
 // 0xFF. On failure returns false and leaves `hash` as it was.
 bool CalcFileHash(const std::string& path, THashValue& hash);
 
+// What FileExists and FileSizeOf say of a path, found with one look-up: checking many
+// small files is dominated by such look-ups.
+struct TFileProbe {
+    bool Exists = false; // an entry that is not a directory (links followed)
+    int64_t SizeOf = -1; // FileSizeOf
+};
+TFileProbe ProbeFile(const std::string& path);
+// CalcFileHash for a path whose FileSizeOf is already known.
+bool CalcFileHashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash);
+
 void ClearHash(THashValue& hash);
 bool SameHash(const THashValue& a, const THashValue& b);
 

@@ -2,7 +2,6 @@
 #include "core/verlist.h"
 
 #include "util/ansi.h"
-#include "util/files.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
 
@@ -66,12 +65,13 @@ void TVerItem::Calc(const std::string& baseDir) {
         return;
     }
     const std::string path = ResolvePath(baseDir);
-    if (!FileExists(path)) {
+    const TFileProbe probe = ProbeFile(path);
+    if (!probe.Exists) {
         CalcMessage = MsgFileNotFound();
         return;
     }
-    // CalcFileHash leaves Hash untouched on failure, so the stored value survives.
-    if (CalcFileHash(path, Hash)) {
+    // A failed hash leaves Hash untouched, so the stored value survives.
+    if (CalcFileHashOfSize(path, probe.SizeOf, Hash)) {
         Checked = false;
         Calculated = true;
     } else {
@@ -91,12 +91,13 @@ bool TVerItem::Check(const std::string& baseDir) {
         return false;
     }
     const std::string path = ResolvePath(baseDir);
-    if (!FileExists(path)) {
+    const TFileProbe probe = ProbeFile(path);
+    if (!probe.Exists) {
         CheckMessage = MsgFileNotFound();
         return false;
     }
     THashValue actual{};
-    if (!CalcFileHash(path, actual)) {
+    if (!CalcFileHashOfSize(path, probe.SizeOf, actual)) {
         CheckMessage = MsgHashError();
         return false;
     }
