@@ -45,16 +45,9 @@ class TDescriptor {
     throw EFileError(Ansi("Ошибка записи в файл ") + fileName + ": " + SystemErrorText(error));
 }
 
-void WriteAll(int fd, std::string_view data, const std::string& fileName) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowWriteError(fileName, errno);
-        }
-        data.remove_prefix(static_cast<size_t>(written));
+void WriteOrThrow(int fd, std::string_view data, const std::string& fileName) {
+    if (!WriteAll(fd, data)) {
+        ThrowWriteError(fileName, errno);
     }
 }
 
@@ -124,11 +117,11 @@ void WriteTextLines(const std::string& fileName, int count,
         buffer += lineAt(i);
         buffer += "\r\n";
         if (buffer.size() >= kChunk) {
-            WriteAll(fd.Get(), buffer, fileName);
+            WriteOrThrow(fd.Get(), buffer, fileName);
             buffer.clear();
         }
     }
-    WriteAll(fd.Get(), buffer, fileName);
+    WriteOrThrow(fd.Get(), buffer, fileName);
     if (!fd.Close()) {
         ThrowWriteError(fileName, errno);
     }
