@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
+packages=(cmake ninja-build g++ pkg-config dpkg-dev file man-db qt6-base-dev qt6-svg-dev libqt6svg6
           libgl-dev libssl-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
           xvfb xauth poppler-utils clang)
 

@@ -16,7 +16,12 @@ echo "Depends: $depends"
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libssl3 libqt6svg6; do
     grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib"
 done
-dpkg-deb -c "$deb" | grep -q './usr/share/man/man1/quelt.1' || fail "no manual page"
+dpkg-deb -c "$deb" >"$work/contents"
+for path in ./usr/bin/quelt ./usr/share/man/man1/quelt.1 ./usr/share/quelt/quelt.hlp \
+    ./usr/share/applications/quelt.desktop; do
+    grep -q " $path\$" "$work/contents" || fail "the package lacks $path"
+done
+grep -q " ./usr/lib/quelt/libhash.so.2 -> " "$work/contents" || fail "the package lacks libhash"
 
 # Runs the program found at $1 unattended on a few files; both runs must end with 0.
 unattended_runs() {
@@ -43,9 +48,9 @@ if [ "${CI:-}" = "true" ] && [ "$(id -u)" = 0 ]; then
     apt-get install -y -qq "$deb" >/dev/null
     [ "$(quelt --version)" = "2.0.5" ] || fail "installed --version"
     unattended_runs /usr/bin/quelt
-    man -w quelt >/dev/null || fail "man quelt"
+    MANPAGER=cat man quelt 2>/dev/null | grep -q "EXIT STATUS" || fail "man quelt does not render"
     apt-get remove -y -qq quelt >/dev/null
     [ ! -e /usr/bin/quelt ] || fail "quelt left behind after removal"
-    [ ! -e /usr/lib/x86_64-linux-gnu/quelt ] || fail "library directory left behind"
+    [ ! -e /usr/lib/quelt ] || fail "library directory left behind"
     echo "installed package: two unattended runs passed, removed cleanly"
 fi
