@@ -32,10 +32,13 @@ bool createIfMissing(const std::string& fileName) {
     return ::close(fd) == 0;
 }
 
+// Deletes the file and creates it again empty. A failed delete (say, a log the job may
+// write in a directory it may not) is not reported: the creation then empties the file in
+// place, or fails. Non-blocking, so that a FIFO without a reader fails instead of hanging.
 bool recreateEmpty(const std::string& fileName) {
-    ::unlink(Cp1251ToUtf8(fileName).c_str()); // a failed delete shows in the creation
-    const int fd =
-        ::open(Cp1251ToUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ::unlink(Cp1251ToUtf8(fileName).c_str());
+    const int fd = ::open(Cp1251ToUtf8(fileName).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return false;
     return ::close(fd) == 0;

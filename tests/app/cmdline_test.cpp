@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +132,41 @@ TEST(LogPreparation, NamedLogIsCreatedKeptOrEmptied) {
 
     options.ClearLog = true;
     ASSERT_TRUE(PrepareLogFile(options, failed));
+    EXPECT_EQ(ReadAll(dir / "run.log"), "");
+}
+
+// Runs `action` where `dir` cannot be written: as another user when the tests run as root
+// (who may write anywhere), else with the directory made read-only for the time of it.
+bool InUnwritableDirectory(const std::string& dir, const std::function<bool()>& action) {
+    if (::geteuid() != 0) {
+        EXPECT_EQ(::chmod(dir.c_str(), 0555), 0);
+        const bool result = action();
+        EXPECT_EQ(::chmod(dir.c_str(), 0755), 0);
+        return result;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        ::_exit(::setgid(nobody) == 0 && ::setuid(nobody) == 0 && action() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(LogPreparation, LogThatCannotBeDeletedIsEmptiedInPlace) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    MakeFile(dir / "run.log", "earlier entries\r\n");
+    ASSERT_EQ(::chmod((dir / "run.log").c_str(), 0666), 0);
+    TRunOptions options = DefaultRunOptions(dir.path() + "/");
+    options.LogEnabled = true;
+    options.ClearLog = true;
+    options.LogFileName = dir / "run.log";
+    EXPECT_TRUE(InUnwritableDirectory(dir.path(), [&options] {
+        std::string failed;
+        return PrepareLogFile(options, failed);
+    }));
     EXPECT_EQ(ReadAll(dir / "run.log"), "");
 }
 
