@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -11,12 +12,21 @@
 
 #include <openssl/evp.h>
 
-/* Large blocks keep the number of system calls low on big files. */
-enum { BLOCK_SIZE = 1024 * 1024, DIGEST_SIZE = 32 };
+/* Large blocks keep the number of system calls low on big files; a small file is read
+   through a buffer on the stack, sparing an allocation per file. */
+enum { BLOCK_SIZE = 1024 * 1024, SMALL_BLOCK_SIZE = 64 * 1024, DIGEST_SIZE = 32 };
+
+/* The digest is fetched once: an implicit fetch per file costs a provider look-up. */
+static EVP_MD* sha256_md = NULL;
+static pthread_once_t sha256_once = PTHREAD_ONCE_INIT;
+
+static void fetch_sha256(void) {
+    sha256_md = EVP_MD_fetch(NULL, "SHA256", NULL);
+}
 
 /* Opens path for reading without ever blocking (a FIFO without a writer would
    otherwise hang in open) and accepts only a regular file. */
-static int16_t open_regular(const char* path, int* fd_out) {
+static int16_t open_regular(const char* path, int* fd_out, off_t* size_out) {
     int fd;
     struct stat st;
     do {
@@ -34,15 +44,18 @@ static int16_t open_regular(const char* path, int* fd_out) {
         return HASH_ERR_NOT_REGULAR;
     }
     /* The whole file is read once from start to end. */
-    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (st.st_size > BLOCK_SIZE) {
+        (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     *fd_out = fd;
+    *size_out = st.st_size;
     return HASH_OK;
 }
 
 /* Feeds the file's bytes into ctx until the end of the file. */
-static int16_t digest_fd(int fd, EVP_MD_CTX* ctx, unsigned char* block) {
+static int16_t digest_fd(int fd, EVP_MD_CTX* ctx, unsigned char* block, size_t block_size) {
     for (;;) {
-        ssize_t got = read(fd, block, BLOCK_SIZE);
+        ssize_t got = read(fd, block, block_size);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -58,14 +71,21 @@ static int16_t digest_fd(int fd, EVP_MD_CTX* ctx, unsigned char* block) {
     }
 }
 
-static int16_t hash_open_file(int fd, uint8_t* hash) {
+static int16_t hash_open_file(int fd, off_t size, uint8_t* hash) {
     unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned char small_block[SMALL_BLOCK_SIZE];
     unsigned int length = 0;
     int16_t result = HASH_ERR_DIGEST;
+    /* The size is only a hint: a file that grows is still read to its end. */
+    const int small = size < SMALL_BLOCK_SIZE;
+    unsigned char* heap_block = small ? NULL : malloc(BLOCK_SIZE);
+    unsigned char* block = small ? small_block : heap_block;
+    const size_t block_size = small ? SMALL_BLOCK_SIZE : BLOCK_SIZE;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    unsigned char* block = malloc(BLOCK_SIZE);
-    if (ctx != NULL && block != NULL && EVP_DigestInit_ex(ctx, EVP_sha256(), NULL) == 1) {
-        result = digest_fd(fd, ctx, block);
+    (void)pthread_once(&sha256_once, fetch_sha256);
+    if (ctx != NULL && block != NULL && sha256_md != NULL &&
+        EVP_DigestInit_ex(ctx, sha256_md, NULL) == 1) {
+        result = digest_fd(fd, ctx, block, block_size);
         if (result == HASH_OK) {
             if (EVP_DigestFinal_ex(ctx, digest, &length) == 1 && length == DIGEST_SIZE) {
                 memcpy(hash, digest, DIGEST_SIZE);
@@ -74,22 +94,23 @@ static int16_t hash_open_file(int fd, uint8_t* hash) {
             }
         }
     }
-    free(block);
+    free(heap_block);
     EVP_MD_CTX_free(ctx);
     return result;
 }
 
 int16_t HashFile(const char* path, uint8_t* hash) {
     int fd = -1;
+    off_t size = 0;
     int16_t result;
     if (path == NULL || hash == NULL) {
         return HASH_ERR_ARGUMENT;
     }
-    result = open_regular(path, &fd);
+    result = open_regular(path, &fd, &size);
     if (result != HASH_OK) {
         return result;
     }
-    result = hash_open_file(fd, hash);
+    result = hash_open_file(fd, size, hash);
     (void)close(fd);
     return result;
 }

@@ -105,7 +105,8 @@ TEST_F(HashFileTest, FixedVectorAbc) {
     EXPECT_EQ(ToHex(d), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-// Sizes around the library's read block and a non-ASCII name, each against sha256sum.
+// Sizes around the library's read blocks (small files use a smaller one) and a non-ASCII
+// name, each against sha256sum.
 TEST_F(HashFileTest, MatchesSha256sum) {
     const size_t block = 1024 * 1024;
     struct Case {
@@ -115,6 +116,9 @@ TEST_F(HashFileTest, MatchesSha256sum) {
     const std::vector<Case> cases = {
         {"empty", 0},
         {"one", 1},
+        {"small_block_minus_one", 64 * 1024 - 1},
+        {"small_block", 64 * 1024},
+        {"small_block_plus_one", 64 * 1024 + 1},
         {"block", block},
         {"block_plus_one", block + 1},
         {"three_blocks", 3 * block - 7},
