@@ -50,7 +50,7 @@ void showStartupError(const std::string& message) {
     try {
         ShowErr(message);
     } catch (const EFileError& failure) {
-        std::fprintf(stderr, "quelt: %s\n", failure.what());
+        std::fprintf(stderr, "quelt: %s\n", Utf8(failure.what()).c_str());
         RunOptions().LogEnabled = false;
         ShowErr(message);
     }

@@ -1,12 +1,12 @@
 #include "util/log.h"
 
+#include "util/ansi.h"
 #include "util/cp1251.h"
 #include "util/datetime.h"
 #include "util/files.h"
 #include "util/text.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,19 +17,28 @@ std::string headLine(const std::string& caption) {
     return DateTimeToStr(Now()) + "  " + AnsiUpperCase(caption) + kCrLf;
 }
 
-// Appends the bytes to the log file, creating it when it does not exist.
+// The failure as the file layer reports it: a CP1251 text naming the file and the reason.
+[[noreturn]] void throwLogError(const char* utf8Failure, const std::string& fileName, int error) {
+    throw EFileError(Ansi(utf8Failure) + fileName + ": " + SystemErrorText(error));
+}
+
+// Appends the bytes to the log file, creating it when it does not exist. Opened without
+// blocking, so that a FIFO nobody reads fails at once instead of holding the program;
+// the writes then block as usual, so that a slow reader does not lose an entry.
 void appendToLog(const std::string& fileName, const std::string& bytes) {
     const std::string path = Cp1251ToUtf8(fileName);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
-        throw EFileError("Cannot open log file " + path + ": " + std::strerror(errno));
-    if (!WriteAll(fd, bytes)) {
+        throwLogError("Не удается открыть файл ", fileName, errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 || !WriteAll(fd, bytes)) {
         const int error = errno;
         ::close(fd);
-        throw EFileError("Cannot write log file " + path + ": " + std::strerror(error));
+        throwLogError("Ошибка записи в файл ", fileName, error);
     }
     if (::close(fd) != 0)
-        throw EFileError("Cannot close log file " + path + ": " + std::strerror(errno));
+        throwLogError("Ошибка записи в файл ", fileName, errno);
 }
 } // namespace
 

@@ -99,10 +99,13 @@ TEST(StartLog, LogThatCannotBeCreatedIsAWarningAndCodeThree) {
 
 TEST(StartLog, ArgumentErrorAfterAnUnwritableLogIsStillReported) {
     TempDir dir;
-    const ProgramRun run = RunProgram({"/l" + dir.path() + "/missing/run.log", "/x"});
+    const std::string log = dir.path() + "/нет/журнал.log";
+    const ProgramRun run = RunProgram({"/l" + log, "/x"});
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.err.find("Ошибка параметра 2: недопустимый параметр: /x"), std::string::npos)
         << run.err;
+    // The log's failure names the log as it was typed (UTF-8 on standard error).
+    EXPECT_NE(run.err.find(log), std::string::npos) << run.err;
 }
 
 TEST(DisplayStart, TimeOutGivenEarlierClosesTheErrorDialogByItself) {
