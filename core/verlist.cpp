@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,9 +112,10 @@ const std::string& TVerItemList::MakeTempFile() {
     std::string path = Cp1251ToUtf8(name);
     const int fd = ::mkstemp(path.data());
     if (fd < 0) {
+        const int error = errno;
         throw EFileError("\xCD\xE5\x20\xF3\xE4\xE0\xE5\xF2\xF1\xFF\x20\xF1\xEE\xE7\xE4\xE0\xF2"
                          "\xFC\x20\xE2\xF0\xE5\xEC\xE5\xED\xED\xFB\xE9\x20\xF4\xE0\xE9\xEB\x20" +
-                         name + ": " + std::strerror(errno));
+                         name + ": " + SystemErrorText(error));
     }
     ::close(fd);
     TempFileName = *Utf8ToCp1251(path);
