@@ -4,6 +4,7 @@
 // closing the window during a run, failures inside a run, the unattended decision at the
 // end of Check all and the start-up check.
 #include "core/verlist.h"
+#include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
@@ -33,11 +34,6 @@
 
 namespace {
 
-struct Dialog {
-    TMsgForm::TKind Kind;
-    std::string Text; // UTF-8, lines joined by "\n"
-};
-
 // What the window showed when it let events run before an entry.
 struct Shown {
     std::string Status; // UTF-8
@@ -49,45 +45,34 @@ std::string U(const std::string& cp1251) {
     return Utf8(cp1251);
 }
 
-class CalcCheckTest : public ::testing::Test {
+class CalcCheckTest : public MainWindowTest {
   protected:
     void SetUp() override {
-        RunOptions() = TRunOptions{};
-        RunOptions().ProgramDir = Dir.path() + "/";
-        RunOptions().BaseDirOption = Dir.path();
-        ExitCode() = 0;
+        MainWindowTest::SetUp();
         SetProgressInterval(std::chrono::nanoseconds(0));
-        InstallMessageHooks();
-        SetProcessEventsHook([this] {
-            ++EventSteps;
-            if (Form && Form->WorkState == wsRunning)
-                Seen.push_back(
-                    {U(Form->StatusText()), Form->Gauge->value(), !Form->Gauge->isHidden()});
-            if (OnEvents)
-                OnEvents(EventSteps);
-            QCoreApplication::processEvents();
-        });
-        SetMsgAnswerHook([this](TMsgForm& form) {
-            Dialogs.push_back({form.Kind, form.Memo->toPlainText().toStdString()});
-            return int(form.Kind == TMsgForm::Query ? mrNo : mrOk);
-        });
-        SetFileDialogHook([this](const TFileDialogRequest&) { return Picks; });
-        SetErrorDisplayHook([this](const std::string& message) {
-            Failures.push_back(message);
-            DialogsAtFailure = Dialogs.size();
-        });
     }
 
     void TearDown() override {
         Form.reset();
-        SetMsgAnswerHook({});
-        SetFileDialogHook({});
-        SetErrorDisplayHook({});
-        SetProcessEventsHook({});
         SetProgressInterval(std::chrono::milliseconds(15));
-        ResetDialogsForEnd();
-        RunOptions() = TRunOptions{};
-        ExitCode() = 0;
+        MainWindowTest::TearDown();
+    }
+
+    void BeforeEvents() override {
+        ++EventSteps;
+        if (Form && Form->WorkState == wsRunning)
+            Seen.push_back({U(Form->StatusText()), Form->Gauge->value(), !Form->Gauge->isHidden()});
+        if (OnEvents)
+            OnEvents(EventSteps);
+    }
+    // Every question is answered No.
+    int Answer(TMsgForm& form) override {
+        Record(form.Kind, form.Memo->toPlainText().toStdString());
+        return form.Kind == TMsgForm::Query ? mrNo : mrOk;
+    }
+    void ShowFailure(const std::string& message) override {
+        MainWindowTest::ShowFailure(message);
+        DialogsAtFailure = Dialogs.size();
     }
 
     // Files f00.txt ... with distinct contents, listed, calculated and saved as list.vrf.
@@ -113,7 +98,7 @@ class CalcCheckTest : public ::testing::Test {
         const std::string vrf = SavedList(count, description);
         if (!Form)
             Form = std::make_unique<TMainForm>();
-        Picks = {QString::fromStdString(vrf)};
+        Picks = {{QString::fromStdString(vrf)}};
         Trigger("OpenAction");
         ASSERT_EQ(Form->VerList().Count(), count);
         Dialogs.clear();
@@ -121,20 +106,6 @@ class CalcCheckTest : public ::testing::Test {
         EventSteps = 0;
     }
 
-    void Trigger(const char* name) {
-        auto* action = Form->findChild<QAction*>(name);
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
-    }
-    void Select(std::initializer_list<int> rows) {
-        for (const int row : rows)
-            Form->ListLB->selectionModel()->select(Form->ListModel().index(row),
-                                                   QItemSelectionModel::Select);
-    }
-    void SetCurrent(int row) {
-        Form->ListLB->selectionModel()->setCurrentIndex(Form->ListModel().index(row),
-                                                        QItemSelectionModel::NoUpdate);
-    }
     std::vector<int> SelectedRows() const {
         std::vector<int> rows;
         for (const QModelIndex& index : Form->ListLB->selectionModel()->selectedIndexes())
@@ -142,7 +113,6 @@ class CalcCheckTest : public ::testing::Test {
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    std::string Status() const { return U(Form->StatusText()); }
     TVerItem& Entry(int i) { return Form->VerList().Items(i); }
 
     std::string SuccessText(int files) const {
@@ -159,11 +129,6 @@ class CalcCheckTest : public ::testing::Test {
                U(DateTimeToStr(Form->VerList().CreationDate)) + "\n\n";
     }
 
-    TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
-    QStringList Picks;
-    std::vector<Dialog> Dialogs;
-    std::vector<std::string> Failures;
     size_t DialogsAtFailure = 0;
     std::vector<Shown> Seen;
     int EventSteps = 0;

@@ -1,6 +1,7 @@
 // The main window's Add, Delete, Clear and Find commands, driven through their actions with
 // the add dialog, the file dialogs and the message dialogs answered by hooks.
 #include "core/verlist.h"
+#include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/finddialog.h"
@@ -33,52 +34,11 @@
 
 namespace {
 
-std::unique_ptr<TVerItem> Item(const std::string& name) {
-    auto item = std::make_unique<TVerItem>();
-    item->FileName = name;
-    return item;
-}
-
-struct Dialog {
-    TMsgForm::TKind Kind;
-    std::string Text; // UTF-8
-};
-
-class EditingTest : public ::testing::Test {
+class EditingTest : public MainWindowTest {
   protected:
     void SetUp() override {
-        RunOptions() = TRunOptions{};
-        RunOptions().ProgramDir = Dir.path() + "/";
-        InstallMessageHooks();
+        MainWindowTest::SetUp();
         SetAddingInterval(std::chrono::nanoseconds(0)); // events before every candidate
-        SetProcessEventsHook([this] {
-            ++Events;
-            if (OnEvent)
-                OnEvent(Events);
-            QCoreApplication::processEvents();
-        });
-        SetMsgAnswerHook([this](TMsgForm& form) {
-            Dialogs.push_back({form.Kind, form.Memo->toPlainText().toStdString()});
-            if (form.Kind != TMsgForm::Query)
-                return int(mrOk);
-            if (Answers.empty()) {
-                ADD_FAILURE() << "unexpected question: " << Dialogs.back().Text;
-                return int(mrNo);
-            }
-            const bool yes = Answers.front();
-            Answers.pop_front();
-            return int(yes ? mrYes : mrNo);
-        });
-        SetFileDialogHook([this](const TFileDialogRequest& request) {
-            Requests.push_back(request);
-            if (Picks.empty()) {
-                ADD_FAILURE() << "unexpected file dialog: " << request.Title.toStdString();
-                return QStringList();
-            }
-            QStringList pick = Picks.front();
-            Picks.pop_front();
-            return pick;
-        });
         SetAddFormHook([this](TAddForm& form) {
             Shown = form.Choices();
             if (!Choice)
@@ -93,20 +53,16 @@ class EditingTest : public ::testing::Test {
     void TearDown() override {
         Form.reset();
         SetAddFormHook({});
-        SetMsgAnswerHook({});
-        SetFileDialogHook({});
-        SetProcessEventsHook({});
         SetAddingInterval(std::chrono::milliseconds(15));
-        RunOptions() = TRunOptions{};
-        EXPECT_TRUE(Answers.empty()) << "questions that never came";
-        EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
+        MainWindowTest::TearDown();
     }
 
-    void Trigger(const char* name) {
-        auto* action = Form->findChild<QAction*>(name);
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
+    void BeforeEvents() override {
+        ++Events;
+        if (OnEvent)
+            OnEvent(Events);
     }
+
     // The entries' names; the rows must show the same names in the same order.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -125,7 +81,6 @@ class EditingTest : public ::testing::Test {
                 texts.push_back(dialog.Text);
         return texts;
     }
-    std::string Status() const { return Utf8(Form->StatusText()); }
     std::string P(const std::string& name) const { return Dir / name; }
     void Pick(std::initializer_list<std::string> paths) {
         QStringList pick;
@@ -139,29 +94,14 @@ class EditingTest : public ::testing::Test {
         Form->UpdateCounters();
         Form->Modified = false;
     }
-    void SetCurrent(int row) {
-        Form->ListLB->selectionModel()->setCurrentIndex(Form->ListModel().index(row),
-                                                        QItemSelectionModel::NoUpdate);
-    }
-    void Select(std::initializer_list<int> rows) {
-        for (int row : rows)
-            Form->ListLB->selectionModel()->select(Form->ListModel().index(row),
-                                                   QItemSelectionModel::Select);
-    }
     void ExpectReady() const {
         EXPECT_EQ(Form->WorkState, wsReady);
         EXPECT_TRUE(Form->Gauge->isHidden());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 
-    TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
     std::optional<TAddChoices> Choice; // the add dialog's answer; nullopt cancels
     std::optional<TAddChoices> Shown;  // what the add dialog showed when it opened
-    std::deque<bool> Answers;
-    std::deque<QStringList> Picks;
-    std::vector<Dialog> Dialogs;
-    std::vector<TFileDialogRequest> Requests;
     int Events = 0;
     std::function<void(int)> OnEvent;
 };

@@ -2,6 +2,7 @@
 // import (/i) that the window runs when it is created: questions, skipped lines, the file
 // written, exit codes, the end of the run, and failures of the files involved.
 #include "core/verlist.h"
+#include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
@@ -28,63 +29,18 @@
 
 namespace {
 
-std::unique_ptr<TVerItem> Item(const std::string& name) {
-    auto item = std::make_unique<TVerItem>();
-    item->FileName = name;
-    return item;
-}
-
-class ImportExportTest : public ::testing::Test {
+class ImportExportTest : public MainWindowTest {
   protected:
     void SetUp() override {
-        RunOptions() = TRunOptions{};
-        RunOptions().ProgramDir = Dir.path() + "/";
-        RunOptions().BaseDirOption = Dir.path();
-        ExitCode() = 0;
-        InstallMessageHooks();
-        SetProcessEventsHook([] { QCoreApplication::processEvents(); });
-        SetMsgAnswerHook([this](TMsgForm& form) {
-            const std::string text = form.Memo->toPlainText().toStdString();
-            if (form.Kind != TMsgForm::Query) {
-                Messages.push_back(text);
-                return int(mrOk);
-            }
-            Questions.push_back(text);
-            if (Answers.empty()) {
-                ADD_FAILURE() << "unexpected question: " << text;
-                return int(mrNo);
-            }
-            const bool yes = Answers.front();
-            Answers.pop_front();
-            return int(yes ? mrYes : mrNo);
-        });
-        SetFileDialogHook([this](const TFileDialogRequest& request) {
-            Requests.push_back(request);
-            if (Picks.empty()) {
-                ADD_FAILURE() << "unexpected file dialog: " << request.Title.toStdString();
-                return QStringList();
-            }
-            QStringList pick = Picks.front();
-            Picks.pop_front();
-            return pick;
-        });
-        SetErrorDisplayHook([this](const std::string& message) { Failures.push_back(message); });
+        MainWindowTest::SetUp();
         MakeDir(Dir / "data");
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             MakeFile(Data(name), name);
     }
 
-    void TearDown() override {
-        Form.reset();
-        SetMsgAnswerHook({});
-        SetFileDialogHook({});
-        SetErrorDisplayHook({});
-        SetProcessEventsHook({});
-        ResetDialogsForEnd();
-        RunOptions() = TRunOptions{};
-        ExitCode() = 0;
-        EXPECT_TRUE(Answers.empty()) << "questions that never came";
-        EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
+    // Questions and the other dialogs are kept apart.
+    void Record(TMsgForm::TKind kind, const std::string& text) override {
+        (kind == TMsgForm::Query ? Questions : Messages).push_back(text);
     }
 
     // A new, empty list in the ready state.
@@ -92,7 +48,6 @@ class ImportExportTest : public ::testing::Test {
         Form = std::make_unique<TMainForm>();
         Form->findChild<QAction*>("CreateAction")->trigger();
     }
-    void Trigger(const char* name) { Form->findChild<QAction*>(name)->trigger(); }
     void Pick(const std::string& path) { Picks.push_back({QString::fromStdString(path)}); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -102,14 +57,8 @@ class ImportExportTest : public ::testing::Test {
     }
     std::string Data(const std::string& name) const { return Dir / ("data/" + name); }
 
-    TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
-    std::deque<bool> Answers;
-    std::deque<QStringList> Picks;
     std::vector<std::string> Questions; // UTF-8
     std::vector<std::string> Messages;  // UTF-8, information and error dialogs
-    std::vector<TFileDialogRequest> Requests;
-    std::vector<std::string> Failures;
 };
 
 // ---- Export

@@ -4,6 +4,7 @@
 // counters, the fields, the list's keys and the end of the program on request.
 #include "core/hashvalue.h"
 #include "core/verlist.h"
+#include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
@@ -50,60 +51,11 @@ std::string Title(const std::string& fileName = {}) {
     return title;
 }
 
-struct Dialog {
-    TMsgForm::TKind Kind;
-    std::string Text; // UTF-8, line breaks as "\n"
-};
-
-std::unique_ptr<TVerItem> Item(const std::string& name) {
-    auto item = std::make_unique<TVerItem>();
-    item->FileName = name;
-    return item;
-}
-
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public MainWindowTest {
   protected:
     void SetUp() override {
-        RunOptions() = TRunOptions{};
-        RunOptions().ProgramDir = Dir.path() + "/";
-        InstallMessageHooks();
-        SetProcessEventsHook([] { QCoreApplication::processEvents(); });
-        SetMsgAnswerHook([this](TMsgForm& form) {
-            Dialogs.push_back({form.Kind, form.Memo->toPlainText().toStdString()});
-            if (form.Kind != TMsgForm::Query)
-                return int(mrOk);
-            if (Answers.empty()) {
-                ADD_FAILURE() << "unexpected question: " << Dialogs.back().Text;
-                return int(mrNo);
-            }
-            const bool yes = Answers.front();
-            Answers.pop_front();
-            return int(yes ? mrYes : mrNo);
-        });
-        SetFileDialogHook([this](const TFileDialogRequest& request) {
-            Requests.push_back(request);
-            if (Picks.empty()) {
-                ADD_FAILURE() << "unexpected file dialog: " << request.Title.toStdString();
-                return QStringList();
-            }
-            QStringList pick = Picks.front();
-            Picks.pop_front();
-            return pick;
-        });
-        SetErrorDisplayHook([this](const std::string& message) { Failures.push_back(message); });
+        MainWindowTest::SetUp();
         Form = std::make_unique<TMainForm>();
-    }
-
-    void TearDown() override {
-        Form.reset();
-        SetMsgAnswerHook({});
-        SetFileDialogHook({});
-        SetErrorDisplayHook({});
-        SetProcessEventsHook({});
-        ResetDialogsForEnd();
-        RunOptions() = TRunOptions{};
-        EXPECT_TRUE(Answers.empty()) << "questions that never came";
-        EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
     }
 
     QAction* Action(const char* name) {
@@ -111,7 +63,6 @@ class MainFormTest : public ::testing::Test {
         EXPECT_NE(action, nullptr) << name;
         return action;
     }
-    void Trigger(const char* name) { Action(name)->trigger(); }
     std::string WindowTitle() const { return Form->windowTitle().toStdString(); }
     std::string Path(const std::string& name) const { return Dir / name; }
     void Pick(const std::string& path) { Picks.push_back({QString::fromStdString(path)}); }
@@ -160,14 +111,6 @@ class MainFormTest : public ::testing::Test {
             list.AddItem(Item(name));
         ASSERT_TRUE(list.Write(Path(fileName)));
     }
-
-    TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
-    std::deque<bool> Answers;
-    std::deque<QStringList> Picks;
-    std::vector<Dialog> Dialogs;
-    std::vector<TFileDialogRequest> Requests;
-    std::vector<std::string> Failures;
 };
 
 // ---- Work states ------------------------------------------------------------------------------

@@ -1,0 +1,98 @@
+#include "tests/ui/mainwindow_fixture.h"
+
+#include "ui/main/filelistmodel.h"
+#include "util/ansi.h"
+#include "util/hooks.h"
+#include "util/runoptions.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QPlainTextEdit>
+
+std::unique_ptr<TVerItem> Item(const std::string& name) {
+    auto item = std::make_unique<TVerItem>();
+    item->FileName = name;
+    return item;
+}
+
+void MainWindowTest::SetUp() {
+    RunOptions() = TRunOptions{};
+    RunOptions().ProgramDir = Dir.path() + "/";
+    RunOptions().BaseDirOption = Dir.path();
+    ExitCode() = 0;
+    InstallMessageHooks();
+    SetProcessEventsHook([this] {
+        BeforeEvents();
+        QCoreApplication::processEvents();
+    });
+    SetMsgAnswerHook([this](TMsgForm& form) { return Answer(form); });
+    SetFileDialogHook([this](const TFileDialogRequest& request) {
+        Requests.push_back(request);
+        if (Picks.empty()) {
+            ADD_FAILURE() << "unexpected file dialog: " << request.Title.toStdString();
+            return QStringList();
+        }
+        QStringList pick = Picks.front();
+        Picks.pop_front();
+        return pick;
+    });
+    SetErrorDisplayHook([this](const std::string& message) { ShowFailure(message); });
+}
+
+void MainWindowTest::TearDown() {
+    Form.reset();
+    SetMsgAnswerHook({});
+    SetFileDialogHook({});
+    SetErrorDisplayHook({});
+    SetProcessEventsHook({});
+    ResetDialogsForEnd();
+    RunOptions() = TRunOptions{};
+    ExitCode() = 0;
+    EXPECT_TRUE(Answers.empty()) << "questions that never came";
+    EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
+}
+
+int MainWindowTest::Answer(TMsgForm& form) {
+    const std::string text = form.Memo->toPlainText().toStdString();
+    Record(form.Kind, text);
+    if (form.Kind != TMsgForm::Query)
+        return mrOk;
+    if (Answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text;
+        return mrNo;
+    }
+    const bool yes = Answers.front();
+    Answers.pop_front();
+    return yes ? mrYes : mrNo;
+}
+
+void MainWindowTest::Record(TMsgForm::TKind kind, const std::string& text) {
+    Dialogs.push_back({kind, text});
+}
+
+void MainWindowTest::ShowFailure(const std::string& message) {
+    Failures.push_back(message);
+}
+
+void MainWindowTest::Trigger(const char* name) {
+    auto* action = Form->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+}
+
+void MainWindowTest::SetCurrent(int row) {
+    Form->ListLB->selectionModel()->setCurrentIndex(Form->ListModel().index(row),
+                                                    QItemSelectionModel::NoUpdate);
+}
+
+void MainWindowTest::Select(std::initializer_list<int> rows) {
+    for (const int row : rows)
+        Form->ListLB->selectionModel()->select(Form->ListModel().index(row),
+                                               QItemSelectionModel::Select);
+}
+
+std::string MainWindowTest::Status() const {
+    return Utf8(Form->StatusText());
+}

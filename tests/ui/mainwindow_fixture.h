@@ -1,0 +1,63 @@
+#pragma once
+// The main window's test fixture: fresh run options in a temporary program directory, and
+// the message dialogs, file dialogs, pending events and the last-resort display answered or
+// recorded by hooks instead of an operator. The window itself is created by each test (or
+// its fixture) in `Form`.
+#include "core/verlist.h"
+#include "tests/util/temp_dir.h"
+#include "ui/dialogs/msgform.h"
+#include "ui/main/filedialogs.h"
+#include "ui/main/mainform.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A message dialog as it was shown.
+struct Dialog {
+    TMsgForm::TKind Kind;
+    std::string Text; // UTF-8, line breaks as "\n"
+};
+
+// A new entry with this name, not calculated.
+std::unique_ptr<TVerItem> Item(const std::string& name);
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // What the fixtures built on this one vary.
+    // Runs each time the window lets its pending events run, before they run.
+    virtual void BeforeEvents() {}
+    // Answers a message dialog: records it, then OK, or the next of `Answers` for a question
+    // (an unexpected question fails the test and answers No).
+    virtual int Answer(TMsgForm& form);
+    // Where an answered dialog is recorded; `Dialogs` unless overridden.
+    virtual void Record(TMsgForm::TKind kind, const std::string& text);
+    // A failure shown by the last-resort display; recorded in `Failures`.
+    virtual void ShowFailure(const std::string& message);
+
+    // Triggers the window's action of this object name.
+    void Trigger(const char* name);
+    // Moves the focus mark to the row, leaving the selection as it is.
+    void SetCurrent(int row);
+    // Adds the rows to the selection.
+    void Select(std::initializer_list<int> rows);
+    // The status line's text (UTF-8).
+    std::string Status() const;
+
+    TempDir Dir;
+    std::unique_ptr<TMainForm> Form;
+    std::deque<bool> Answers;      // answers to the next questions, Yes = true
+    std::deque<QStringList> Picks; // what the next file dialogs choose; empty cancels
+    std::vector<Dialog> Dialogs;
+    std::vector<TFileDialogRequest> Requests; // every file dialog asked for
+    std::vector<std::string> Failures;
+};
