@@ -546,4 +546,38 @@ TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOptionAndChecksIt) 
     EXPECT_FALSE(Form->ShowOnStart);
 }
 
+TEST_F(CalcCheckTest, StartUpCheckWhoseMessagesCannotBeLoggedStillEndsWithItsResult) {
+    // The log's directory does not exist, so every message fails before its dialog opens.
+    struct Case {
+        const char* name;
+        const char* listFile; // written over list.vrf; empty keeps the intact list
+        bool changeFile;
+        int exitCode;
+    };
+    for (const Case c : {Case{"intact", "", false, 0}, Case{"damaged", "", true, 1},
+                         Case{"unreadable", "not a list", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        Form.reset();
+        Failures.clear();
+        SavedList(2, "список");
+        if (c.changeFile)
+            MakeFile(Name(1), "changed");
+        if (*c.listFile)
+            MakeFile(Dir / "list.vrf", c.listFile);
+        RunOptions().CheckFileOption = Dir / "list.vrf";
+        RunOptions().HiddenCheck = true;
+        RunOptions().LogEnabled = true;
+        RunOptions().LogFileName = Dir / "missing/quelt.log";
+        ExitCode() = 0;
+        Form = std::make_unique<TMainForm>();
+        EXPECT_EQ(ExitCode(), c.exitCode);
+        // Neither a pass nor a hidden window that nothing ends.
+        EXPECT_TRUE(Form->EndRequested());
+        EXPECT_FALSE(Form->ShowOnStart);
+        ASSERT_EQ(Failures.size(), 1u);
+        EXPECT_NE(Failures[0].find("missing/quelt.log"), std::string::npos) << Failures[0];
+        ResetDialogsForEnd();
+    }
+}
+
 } // namespace

@@ -37,6 +37,16 @@ bool OpenStartupList(TMainForm& form) {
     return true;
 }
 
+// An unattended check that cannot reach its own decision has failed: a scheduled job must
+// not take it for a pass, and a hidden window must not stay behind with nothing to end it.
+void FailStartupCheck(TMainForm& form) {
+    TRunOptions& options = RunOptions();
+    options.HiddenCheck = false;
+    options.CloseAfterRun = false;
+    ExitCode() = 1;
+    form.RequestEnd();
+}
+
 } // namespace
 
 void TMainForm::RunStartupActions() {
@@ -53,17 +63,22 @@ void TMainForm::RunStartupActions() {
     }
     if (options.CheckFileOption.empty())
         return;
-    if (!OpenStartupList(*this)) {
-        // An unattended check of a list that cannot be read has failed: a scheduled job
-        // must not take it for a pass, and there is nothing to show the operator.
-        if (options.HiddenCheck) {
-            options.HiddenCheck = false;
-            options.CloseAfterRun = false;
-            ExitCode() = 1;
-            RequestEnd();
+    try {
+        if (!OpenStartupList(*this)) {
+            // A list that cannot be read: there is nothing to check or to show.
+            if (options.HiddenCheck)
+                FailStartupCheck(*this);
+            return;
         }
-        return;
+        if (options.HiddenCheck)
+            CheckAllActionExecute();
+    } catch (...) {
+        // A failure that escaped the steps above (a message that cannot be written to the
+        // log, say) before the check decided, or while its summary was shown.
+        if (options.HiddenCheck)
+            FailStartupCheck(*this);
+        else if (!ShowOnStart && !EndRequested())
+            RequestEnd();
+        throw;
     }
-    if (options.HiddenCheck)
-        CheckAllActionExecute();
 }
