@@ -25,6 +25,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -321,6 +322,17 @@ TEST_F(UnattendedImport, ImportListThatCannotBeReadGivesTwoAndEnds) {
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(Dir / "list.d.vrf"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Form->EndRequested());
+}
+
+TEST_F(UnattendedImport, CalculationCutShortByAFailureGivesTwoAndEnds) {
+    SetProcessEventsHook([] { throw std::runtime_error("disk gone"); });
+    RunOptions().CloseAfterRun = true;
+    Run(ThreeFiles());
+    EXPECT_EQ(ExitCode(), 2);
+    EXPECT_EQ(Failures, std::vector<std::string>{"disk gone"});
+    EXPECT_FALSE(std::filesystem::exists(Dir / "files.txt.vrf"));
+    EXPECT_EQ(Form->WorkState, wsReady);
     EXPECT_TRUE(Form->EndRequested());
 }
 

@@ -196,7 +196,15 @@ void TMainForm::ImportAndCalc() {
         Modified = lines.size() > 1;
     }
 
-    CalcAllActionExecute();
+    try {
+        CalcAllActionExecute();
+    } catch (...) {
+        // A calculation cut short leaves hashes missing and saves nothing: the run must
+        // neither count as a success nor wait for an operator when it asked to end.
+        ExitCode() = 2;
+        EndImportRun(*this);
+        throw;
+    }
     if (!EveryHashCalculated(VerList())) {
         ExitCode() = 2;
         EndImportRun(*this);
