@@ -717,6 +717,21 @@ TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
     EXPECT_FALSE(Form->Modified) << "the fields do not mark the list modified";
 }
 
+TEST_F(MainFormTest, LeavingTheDescriptionShowsAFailureOfItsMessageInsteadOfEscaping) {
+    NewListWith({"/a"}, false);
+    Form->VerList().Description = "old";
+    // The description cannot be stored, and its error message cannot be logged.
+    RunOptions().LogEnabled = true;
+    RunOptions().LogFileName = Dir / "missing/quelt.log";
+    Form->DescrEdt->setText(QString::fromUtf8("\u6587"));
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Form->DescrEdt, &leave);
+    ASSERT_EQ(Failures.size(), 1u);
+    EXPECT_NE(Failures[0].find("missing/quelt.log"), std::string::npos) << Failures[0];
+    EXPECT_EQ(Form->VerList().Description, "old");
+    EXPECT_EQ(Form->WorkState, wsReady);
+}
+
 // ---- Help and the end of the program
 // ---------------------------------------------------------------
 

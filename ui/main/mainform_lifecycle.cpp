@@ -445,7 +445,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
                 QMetaObject::invokeMethod(
                     this, [this] { RunCommand([this] { DirEdt1Exit(); }); }, Qt::QueuedConnection);
             else if (watched == DescrEdt)
-                DescrEdtExit();
+                RunCommand([this] { DescrEdtExit(); }); // no failure may escape an event
         }
     }
     return QMainWindow::eventFilter(watched, event);
