@@ -110,6 +110,18 @@ TEST_F(ReportFormTest, HelpKeyOpensTheReportTopic) {
     EXPECT_EQ(OpenHelpForm()->parentWidget(), &form); // usable while the preview is modal
 }
 
+TEST_F(ReportFormTest, HelpKeyWithoutAManualReportsAFailingMessageInsteadOfEscaping) {
+    SetHeadless(true); // the failure goes to standard error instead of a blocking box
+    RunOptions().LogEnabled = true;
+    RunOptions().LogFileName = Dir / "missing/quelt.log";
+    TPrintForm form;
+    testing::internal::CaptureStderr();
+    emit form.findChild<QShortcut*>("HelpKey")->activated();
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("missing/quelt.log"), std::string::npos) << shown;
+    EXPECT_EQ(OpenHelpForm(), nullptr);
+}
+
 TEST_F(ReportFormTest, ViewShowsEveryLineWithItsSizeAndWeight) {
     TPrintForm form;
     const TReport report = SampleReport();

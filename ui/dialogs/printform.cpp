@@ -146,7 +146,14 @@ void TPrintForm::FormCreate() {
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setObjectName("HelpKey");
     connect(helpKey, &QShortcut::activated, this, [this] {
-        ShowHelpTopic(this, FindHelpFile(RunOptions().ProgramDir), QString::number(HelpContext));
+        // A missing manual is reported by a message that can fail in turn (an unwritable
+        // log); no failure may escape the key's event.
+        try {
+            ShowHelpTopic(this, FindHelpFile(RunOptions().ProgramDir),
+                          QString::number(HelpContext));
+        } catch (const std::exception& error) {
+            showUnexpectedError(this, error.what());
+        }
     });
 
     SaveDlg = new QFileDialog(this);
