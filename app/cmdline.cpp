@@ -24,6 +24,9 @@ std::optional<int32_t> parseSeconds(const std::string& value) {
     const char* last = value.data() + value.size();
     if (*first == '+')
         ++first;
+    // One sign only: from_chars would still take a minus after the plus.
+    if (first != last && *first == '-' && first != value.data())
+        return std::nullopt;
     int32_t number = 0;
     const auto [end, ec] = std::from_chars(first, last, number);
     if (ec != std::errc() || end != last || first == last)

@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"/tabc"}, "Ошибка параметра 1: /tabc", 3},
         ErrorCase{{"/TABC"}, "Ошибка параметра 1: /TABC", 3},
         ErrorCase{{"/t5x"}, "Ошибка параметра 1: /t5x", 3},
+        ErrorCase{{"/t+-5"}, "Ошибка параметра 1: /t+-5", 3},
         ErrorCase{{"/t99999999999"}, "Ошибка параметра 1: /t99999999999", 3},
         ErrorCase{{"list.vrf"}, "Ошибка параметра 1: list.vrf", 3},
         ErrorCase{{""}, "Ошибка параметра 1: ", 3},
