@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -63,6 +64,18 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         std::fprintf(stderr, "quelt: %s\n", message.toLocal8Bit().constData());
 }
 
+// Without a display no operator can press a key, so the long loops need not poll the
+// event queue per entry: every 20 ms keeps timers running at a fraction of the cost.
+void processEventsNowAndThen() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    const Clock::time_point now = Clock::now();
+    if (now - last >= std::chrono::milliseconds(20)) {
+        last = now;
+        QCoreApplication::processEvents();
+    }
+}
+
 void printUtf8(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -113,7 +126,8 @@ int RunQuelt(int argc, char** argv) {
     QApplication application(argc, argv);
     SetHeadless(headless);
     InstallMessageHooks();
-    SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+    SetProcessEventsHook(headless ? ProcessEventsHook(&processEventsNowAndThen)
+                                  : ProcessEventsHook([] { QCoreApplication::processEvents(); }));
 
     RunOptions() = commandLine.Options;
     ExitCode() = 3;
