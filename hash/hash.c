@@ -14,7 +14,7 @@
 
 /* Large blocks keep the number of system calls low on big files; a small file is read
    through a buffer on the stack, sparing an allocation per file. */
-enum { BLOCK_SIZE = 1024 * 1024, SMALL_BLOCK_SIZE = 64 * 1024, DIGEST_SIZE = 32 };
+enum { BLOCK_SIZE = 1024 * 1024, SMALL_BLOCK_SIZE = 256 * 1024, DIGEST_SIZE = 32 };
 
 /* The digest is fetched once: an implicit fetch per file costs a provider look-up. */
 static EVP_MD* sha256_md = NULL;

@@ -116,9 +116,9 @@ TEST_F(HashFileTest, MatchesSha256sum) {
     const std::vector<Case> cases = {
         {"empty", 0},
         {"one", 1},
-        {"small_block_minus_one", 64 * 1024 - 1},
-        {"small_block", 64 * 1024},
-        {"small_block_plus_one", 64 * 1024 + 1},
+        {"small_block_minus_one", 256 * 1024 - 1},
+        {"small_block", 256 * 1024},
+        {"small_block_plus_one", 256 * 1024 + 1},
         {"block", block},
         {"block_plus_one", block + 1},
         {"three_blocks", 3 * block - 7},
