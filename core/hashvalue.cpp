@@ -27,19 +27,6 @@ bool IsHiddenName(const std::string& path) {
     return nameStart < path.size() && path[nameStart] == '.';
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 [[noreturn]] void ThrowNotHex(const std::string& word) {
     std::string shown =
         word.size() > kMaxWordInMessage ? word.substr(0, kMaxWordInMessage) + "..." : word;
@@ -56,7 +43,7 @@ int HexDigit(char c) {
 uint8_t ParseHexByte(const std::string& word) {
     unsigned value = 0;
     for (char c : word) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) {
             ThrowNotHex(word);
         }

@@ -309,19 +309,6 @@ std::optional<int32_t> ParseInt(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 // StrToHash for a line of the file: the usual line of 32 hexadecimal words is parsed in one
 // pass (a million entries must load quickly); anything else goes to StrToHash itself, which
 // gives all zero bytes or fails exactly as it always does.
@@ -343,7 +330,7 @@ void ParseHashLine(const std::string& line, THashValue& hash) {
         unsigned value = 0;
         for (; pos < line.size() && line[pos] != ' ' && line[pos] != '\r' && line[pos] != '\n';
              ++pos) {
-            const int digit = HexDigit(line[pos]);
+            const int digit = HexDigitValue(line[pos]);
             if (digit < 0) {
                 StrToHash(line, hash);
                 return;
@@ -484,7 +471,7 @@ TDateTime HexStrToDate(std::string_view text) {
         }
         unsigned value = 0;
         for (size_t i = pos; i < end; ++i) {
-            const int digit = HexDigit(text[i]);
+            const int digit = HexDigitValue(text[i]);
             if (digit < 0) {
                 return 0;
             }

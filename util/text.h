@@ -16,6 +16,9 @@ int WordCount(std::string_view text, std::string_view delimiters);
 int WordPosition(int n, std::string_view text, std::string_view delimiters);
 std::string ExtractWord(int n, std::string_view text, std::string_view delimiters);
 
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
+
 // Upper/lower case of a CP1251 text with the Russian locale's rules (Latin and Cyrillic).
 std::string AnsiUpperCase(std::string_view text);
 std::string AnsiLowerCase(std::string_view text);

@@ -1,4 +1,5 @@
 #include "ui/dialogs/aboutform.h"
+#include "ui/dialogs/qtexts.h"
 
 #include "core/verlist.h"
 #include "util/ansi.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr int kClientWidth = 203;
 constexpr int kClientHeight = 158;
 constexpr int kGap = 6; // between "Версия:" and the version
-
-QString qs(const std::string& cp1251) {
-    return QString::fromStdString(Utf8(cp1251));
-}
 
 // The program's own texts of the box (CP1251).
 std::string captionText() {
@@ -68,11 +65,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font) {
     return label;
 }
 
-void centreOnScreen(QWidget& window) {
-    if (const QScreen* screen = window.screen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-}
-
 } // namespace
 
 TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
@@ -108,7 +100,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();
-    centreOnScreen(*this);
+    CentreOnScreen(*this);
     OkBtn->setFocus();
 }
 
@@ -117,13 +109,13 @@ QUrl TAboutForm::WebAddress() {
 }
 
 void TAboutForm::FormCreate() {
-    setWindowTitle(qs(captionText()));
-    ProgramLbl->setText(qs(programText()));
-    Label1->setText(qs(versionCaptionText()));
+    setWindowTitle(Q(captionText()));
+    ProgramLbl->setText(Q(programText()));
+    Label1->setText(Q(versionCaptionText()));
     VersionLbl->setText(QString::fromLatin1(kListVersion));
-    AdrLbl->setText(qs(makerText()));
+    AdrLbl->setText(Q(makerText()));
     WWWLbl->setText(WebAddress().toString());
-    OkBtn->setText(qs(closeText()));
+    OkBtn->setText(Q(closeText()));
     placeLabels();
 }
 

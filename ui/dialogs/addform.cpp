@@ -1,4 +1,5 @@
 #include "ui/dialogs/addform.h"
+#include "ui/dialogs/qtexts.h"
 
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
@@ -26,10 +27,6 @@ constexpr int kClientWidth = 442;
 constexpr int kClientHeight = 288;
 constexpr int kBrowseWidth = 20;
 
-QString qs(const std::string& cp1251) {
-    return QString::fromStdString(Utf8(cp1251));
-}
-
 // The dialog's own texts (CP1251).
 struct Texts {
     std::string caption = Ansi("Добавить файлы в список верификации");
@@ -50,19 +47,6 @@ struct Texts {
 const Texts& texts() {
     static const Texts t;
     return t;
-}
-
-template <typename Widget>
-Widget* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-void centreOnScreen(QWidget& window) {
-    if (const QScreen* screen = window.screen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
 }
 
 TChooseDirectoryHook& chooseDirectoryHook() {
@@ -103,25 +87,25 @@ TAddForm::TAddForm(QWidget* parent) : QDialog(parent) {
     small.setPixelSize(11);
     setFont(small);
 
-    OkBtn = make<QPushButton>(this, "OkBtn", 187, 252, 120, 30);
-    CancelBtn = make<QPushButton>(this, "CancelBtn", 314, 252, 120, 30);
+    OkBtn = PlaceWidget<QPushButton>(this, "OkBtn", 187, 252, 120, 30);
+    CancelBtn = PlaceWidget<QPushButton>(this, "CancelBtn", 314, 252, 120, 30);
 
-    GroupBox1 = make<QGroupBox>(this, "GroupBox1", 4, 1, 434, 99);
-    AddAbsRB = make<QRadioButton>(GroupBox1, "AddAbsRB", 12, 20, 410, 18);
-    AddRelRB = make<QRadioButton>(GroupBox1, "AddRelRB", 12, 44, 410, 18);
-    DirCE = make<TDirComboEdit>(GroupBox1, "DirCE", 30, 68, 394, 21);
+    GroupBox1 = PlaceWidget<QGroupBox>(this, "GroupBox1", 4, 1, 434, 99);
+    AddAbsRB = PlaceWidget<QRadioButton>(GroupBox1, "AddAbsRB", 12, 20, 410, 18);
+    AddRelRB = PlaceWidget<QRadioButton>(GroupBox1, "AddRelRB", 12, 44, 410, 18);
+    DirCE = PlaceWidget<TDirComboEdit>(GroupBox1, "DirCE", 30, 68, 394, 21);
 
-    GroupBox2 = make<QGroupBox>(this, "GroupBox2", 4, 101, 434, 77);
-    AddFileRB = make<QRadioButton>(GroupBox2, "AddFileRB", 12, 22, 410, 18);
-    AddDirRB = make<QRadioButton>(GroupBox2, "AddDirRB", 12, 48, 410, 18);
+    GroupBox2 = PlaceWidget<QGroupBox>(this, "GroupBox2", 4, 101, 434, 77);
+    AddFileRB = PlaceWidget<QRadioButton>(GroupBox2, "AddFileRB", 12, 22, 410, 18);
+    AddDirRB = PlaceWidget<QRadioButton>(GroupBox2, "AddDirRB", 12, 48, 410, 18);
 
-    CustomPanel = make<QWidget>(this, "CustomPanel", 0, 177, 434, 73);
+    CustomPanel = PlaceWidget<QWidget>(this, "CustomPanel", 0, 177, 434, 73);
     // The caption wraps: with the desktop's font it is wider than the panel.
-    Label1 = make<QLabel>(CustomPanel, "Label1", 16, 0, 414, 28);
+    Label1 = PlaceWidget<QLabel>(CustomPanel, "Label1", 16, 0, 414, 28);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    MaskEdt = make<QLineEdit>(CustomPanel, "MaskEdt", 16, 30, 414, 21);
-    SubDirCB = make<QCheckBox>(CustomPanel, "SubDirCB", 16, 54, 410, 18);
+    MaskEdt = PlaceWidget<QLineEdit>(CustomPanel, "MaskEdt", 16, 30, 414, 21);
+    SubDirCB = PlaceWidget<QCheckBox>(CustomPanel, "SubDirCB", 16, 54, 410, 18);
     Label1->setBuddy(MaskEdt);
 
     AddAbsRB->setChecked(true);
@@ -145,32 +129,32 @@ TAddForm::TAddForm(QWidget* parent) : QDialog(parent) {
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();
-    centreOnScreen(*this);
+    CentreOnScreen(*this);
 }
 
 void TAddForm::FormCreate() {
     const Texts& t = texts();
-    setWindowTitle(qs(t.caption));
-    GroupBox1->setTitle(qs(t.pathGroup));
-    AddAbsRB->setText(qs(t.absolute));
-    AddRelRB->setText(qs(t.relative));
-    DirCE->setToolTip(qs(t.dirHint));
-    GroupBox2->setTitle(qs(t.wayGroup));
-    AddFileRB->setText(qs(t.files));
-    AddDirRB->setText(qs(t.directory));
-    Label1->setText(qs(t.masks));
-    SubDirCB->setText(qs(t.subDirs));
-    OkBtn->setText(qs(t.ok));
-    CancelBtn->setText(qs(t.cancel));
+    setWindowTitle(Q(t.caption));
+    GroupBox1->setTitle(Q(t.pathGroup));
+    AddAbsRB->setText(Q(t.absolute));
+    AddRelRB->setText(Q(t.relative));
+    DirCE->setToolTip(Q(t.dirHint));
+    GroupBox2->setTitle(Q(t.wayGroup));
+    AddFileRB->setText(Q(t.files));
+    AddDirRB->setText(Q(t.directory));
+    Label1->setText(Q(t.masks));
+    SubDirCB->setText(Q(t.subDirs));
+    OkBtn->setText(Q(t.ok));
+    CancelBtn->setText(Q(t.cancel));
     AddFileRBClick();
     AddAbsRBClick();
 }
 
 void TAddForm::Load(const TAddChoices& choices) {
-    DirCE->Edit->setText(qs(choices.BaseDir));
+    DirCE->Edit->setText(Q(choices.BaseDir));
     (choices.AddAbsolute ? AddAbsRB : AddRelRB)->setChecked(true);
     (choices.AddFiles ? AddFileRB : AddDirRB)->setChecked(true);
-    MaskEdt->setText(qs(choices.AddMasks));
+    MaskEdt->setText(Q(choices.AddMasks));
     SubDirCB->setChecked(choices.AddSubDirs);
     AddFileRBClick();
     AddAbsRBClick();
@@ -201,7 +185,7 @@ void TAddForm::DirCEButtonClick() {
     const QString start = !text.isEmpty() && QFileInfo(text).isDir()
                               ? text
                               : QString::fromStdString(Utf8(RunOptions().ProgramDir));
-    if (auto chosen = ChooseDirectory(this, qs(texts().chooseBase), start))
+    if (auto chosen = ChooseDirectory(this, Q(texts().chooseBase), start))
         DirCE->Edit->setText(*chosen);
 }
 

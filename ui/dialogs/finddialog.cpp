@@ -1,4 +1,5 @@
 #include "ui/dialogs/finddialog.h"
+#include "ui/dialogs/qtexts.h"
 
 #include "util/ansi.h"
 #include "util/cp1251.h"
@@ -19,18 +20,6 @@ namespace {
 constexpr int kClientWidth = 384;
 constexpr int kClientHeight = 100;
 
-QString qs(const std::string& cp1251) {
-    return QString::fromStdString(Utf8(cp1251));
-}
-
-template <typename Widget>
-Widget* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
 } // namespace
 
 TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
@@ -43,15 +32,15 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
     small.setPixelSize(11);
     setFont(small);
 
-    FindLbl = make<QLabel>(this, "FindLbl", 8, 12, 72, 16);
-    FindEdt = make<QLineEdit>(this, "FindEdt", 80, 9, 190, 21);
+    FindLbl = PlaceWidget<QLabel>(this, "FindLbl", 8, 12, 72, 16);
+    FindEdt = PlaceWidget<QLineEdit>(this, "FindEdt", 80, 9, 190, 21);
     FindLbl->setBuddy(FindEdt);
-    MatchCaseCB = make<QCheckBox>(this, "MatchCaseCB", 8, 65, 134, 18);
-    DirectionGB = make<QGroupBox>(this, "DirectionGB", 146, 38, 124, 56);
-    UpRB = make<QRadioButton>(DirectionGB, "UpRB", 8, 26, 56, 18);
-    DownRB = make<QRadioButton>(DirectionGB, "DownRB", 64, 26, 56, 18);
-    FindNextBtn = make<QPushButton>(this, "FindNextBtn", 280, 8, 96, 25);
-    CancelBtn = make<QPushButton>(this, "CancelBtn", 280, 39, 96, 25);
+    MatchCaseCB = PlaceWidget<QCheckBox>(this, "MatchCaseCB", 8, 65, 134, 18);
+    DirectionGB = PlaceWidget<QGroupBox>(this, "DirectionGB", 146, 38, 124, 56);
+    UpRB = PlaceWidget<QRadioButton>(DirectionGB, "UpRB", 8, 26, 56, 18);
+    DownRB = PlaceWidget<QRadioButton>(DirectionGB, "DownRB", 64, 26, 56, 18);
+    FindNextBtn = PlaceWidget<QPushButton>(this, "FindNextBtn", 280, 8, 96, 25);
+    CancelBtn = PlaceWidget<QPushButton>(this, "CancelBtn", 280, 39, 96, 25);
 
     DownRB->setChecked(true);
     FindNextBtn->setDefault(true);
@@ -71,14 +60,14 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void TFindDialog::FormCreate() {
-    setWindowTitle(qs(Ansi("Поиск")));
-    FindLbl->setText(qs(Ansi("&Что искать:")));
-    MatchCaseCB->setText(qs(Ansi("С учетом &регистра")));
-    DirectionGB->setTitle(qs(Ansi(" Направление ")));
-    UpRB->setText(qs(Ansi("&Вверх")));
-    DownRB->setText(qs(Ansi("В&низ")));
-    FindNextBtn->setText(qs(Ansi("&Найти далее")));
-    CancelBtn->setText(qs(Ansi("Отмена")));
+    setWindowTitle(Q(Ansi("Поиск")));
+    FindLbl->setText(Q(Ansi("&Что искать:")));
+    MatchCaseCB->setText(Q(Ansi("С учетом &регистра")));
+    DirectionGB->setTitle(Q(Ansi(" Направление ")));
+    UpRB->setText(Q(Ansi("&Вверх")));
+    DownRB->setText(Q(Ansi("В&низ")));
+    FindNextBtn->setText(Q(Ansi("&Найти далее")));
+    CancelBtn->setText(Q(Ansi("Отмена")));
     FindEdtChange();
 }
 

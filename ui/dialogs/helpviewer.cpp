@@ -1,4 +1,5 @@
 #include "ui/dialogs/helpviewer.h"
+#include "ui/dialogs/qtexts.h"
 
 #include "util/ansi.h"
 #include "util/cp1251.h"
@@ -25,17 +26,13 @@ QPointer<THelpForm>& openForm() {
     return form;
 }
 
-QString qs(const std::string& cp1251) {
-    return QString::fromStdString(Utf8(cp1251));
-}
-
 // A file name as the program's CP1251 text; what CP1251 cannot hold shows as "?".
 std::string ansiName(const QString& path) {
     return Utf8ToCp1251Lossy(path.toStdString());
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(qs(Ansi(caption)), parent);
+    auto* button = new QPushButton(Q(Ansi(caption)), parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -72,7 +69,7 @@ bool checkHelpFile(const QString& helpFile) {
 THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("HelpForm");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(qs(Ansi("Помощь")));
+    setWindowTitle(Q(Ansi("Помощь")));
     resize(680, 540);
 
     BackBtn = makeButton(this, "BackBtn", "< Назад");

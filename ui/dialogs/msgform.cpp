@@ -1,4 +1,5 @@
 #include "ui/dialogs/msgform.h"
+#include "ui/dialogs/qtexts.h"
 
 #include "util/ansi.h"
 #include "util/hooks.h"
@@ -48,10 +49,6 @@ QPointer<TMsgForm>& openForm() {
 bool& headlessFlag() {
     static bool headless = false;
     return headless;
-}
-
-QString qs(const std::string& cp1251) {
-    return QString::fromStdString(Utf8(cp1251));
 }
 
 const std::string& captionMessage() {
@@ -179,7 +176,7 @@ void TMsgForm::showSign(QLabel* sign) {
 
 void TMsgForm::setMemoText(const std::string& text) {
     Memo->clear();
-    Memo->setPlainText(qs(ReplaceStr(text, "\r\n", "\n")));
+    Memo->setPlainText(Q(ReplaceStr(text, "\r\n", "\n")));
 }
 
 void TMsgForm::setButtonPicture(QPushButton* button, const char* resource) {
@@ -190,7 +187,7 @@ void TMsgForm::setButtonPicture(QPushButton* button, const char* resource) {
 void TMsgForm::SetupMessage(const std::string& text) {
     showSign(MessImage);
     ArrangeButtons({OKBtn});
-    setWindowTitle(qs(captionMessage()));
+    setWindowTitle(Q(captionMessage()));
     setMemoText(text);
     Kind = Message;
 }
@@ -199,7 +196,7 @@ void TMsgForm::SetupError(const std::string& text) {
     showSign(ErrImage);
     ArrangeButtons({OKBtn});
     setButtonPicture(OKBtn, ":/msg/cRedOk.svg");
-    setWindowTitle(qs(captionError()));
+    setWindowTitle(Q(captionError()));
     setMemoText(text);
     Kind = Error;
 }
@@ -208,7 +205,7 @@ void TMsgForm::SetupQuery(const std::string& text) {
     showSign(QueryImage);
     ArrangeButtons({YesBtn, NoBtn});
     YesBtn->setDefault(true);
-    setWindowTitle(qs(captionQuery()));
+    setWindowTitle(Q(captionQuery()));
     setMemoText(text);
     Kind = Query;
 }
@@ -221,7 +218,7 @@ void TMsgForm::SetupErrorList(const std::vector<std::string>& lines) {
     Memo->clear();
     QStringList text;
     for (const auto& line : lines)
-        text << qs(line);
+        text << Q(line);
     Memo->setPlainText(text.join('\n'));
 }
 
@@ -344,5 +341,5 @@ void ShowPlatformWarning(const std::string& text) {
         writeToStandardError(FormatLogEntry(caption, text));
         return;
     }
-    QMessageBox::warning(nullptr, qs(caption), qs(text), QMessageBox::Ok);
+    QMessageBox::warning(nullptr, Q(caption), Q(text), QMessageBox::Ok);
 }

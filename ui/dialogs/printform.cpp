@@ -1,4 +1,5 @@
 #include "ui/dialogs/printform.h"
+#include "ui/dialogs/qtexts.h"
 
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
@@ -42,10 +43,6 @@ TPrintDialogHook& printHook() {
     return hook;
 }
 
-QString qs(const std::string& cp1251) {
-    return QString::fromStdString(Utf8(cp1251));
-}
-
 QString qa(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
@@ -69,7 +66,7 @@ void showUnexpectedError(QWidget* parent, const std::string& text) {
         std::fflush(stderr);
         return;
     }
-    QMessageBox::critical(parent, qs(title), qs(text));
+    QMessageBox::critical(parent, Q(title), Q(text));
 }
 
 } // namespace
@@ -162,7 +159,7 @@ void TPrintForm::FormCreate() {
     SaveDlg->setFileMode(QFileDialog::AnyFile);
     // The program asks itself before overwriting.
     SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDlg->setDirectory(qs(RunOptions().ProgramDir));
+    SaveDlg->setDirectory(Q(RunOptions().ProgramDir));
 
     FormResize();
 }
@@ -195,7 +192,7 @@ void TPrintForm::ShowReport(TReport report) {
         first = false;
         // The block's own format gives an empty line the height of its size.
         cursor.setBlockCharFormat(format);
-        cursor.insertText(qs(line.Text), format);
+        cursor.insertText(Q(line.Text), format);
     }
     cursor.endEditBlock();
     ViewRE->moveCursor(QTextCursor::Start);
@@ -234,7 +231,7 @@ void TPrintForm::SaveBtnClick() {
 }
 
 void TPrintForm::Print(QPrinter& printer, const std::string& vrfFileName) {
-    printer.setDocName(qs(Ansi("Печать файла верификации: ") + vrfFileName));
+    printer.setDocName(Q(Ansi("Печать файла верификации: ") + vrfFileName));
     ViewRE->document()->print(&printer);
     if (printer.printerState() == QPrinter::Error) {
         throw std::runtime_error(Ansi("Ошибка принтера: отчет не напечатан"));

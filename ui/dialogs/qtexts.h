@@ -1,0 +1,35 @@
+#pragma once
+// The program's texts and widgets at the Qt edge: the program keeps its texts in CP1251,
+// Qt sees them as QString; dialogs laid out to fixed pixel positions place their parts here.
+#include "util/ansi.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+// A CP1251 text for Qt.
+inline QString Q(const std::string& cp1251) {
+    return QString::fromStdString(Utf8(cp1251));
+}
+
+// One of the program's own texts (written UTF-8 in the sources, kept as CP1251).
+inline QString Text(const char* utf8) {
+    return Q(Ansi(utf8));
+}
+
+// A child widget with its object name at a fixed place in its parent (owned by the parent).
+template <typename Widget>
+Widget* PlaceWidget(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+inline void CentreOnScreen(QWidget& window) {
+    if (const QScreen* screen = window.screen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+}
