@@ -362,6 +362,21 @@ TEST_F(CalcCheckTest, BreakButtonStopsCalculateOnSelectedRowsLeavingTheRestSelec
     EXPECT_TRUE(Form->Modified);
 }
 
+// Processed rows leave the selection together as often as the progress is shown; rows in
+// between that were never selected stay unselected, and unprocessed ones stay selected.
+TEST_F(CalcCheckTest, ScatteredSelectionLosesOnlyItsProcessedRowsWhenTakenOutTogether) {
+    SetProgressInterval(std::chrono::hours(1));
+    OpenList(10);
+    SetCurrent(0);
+    Select({1, 3, 4, 6, 8});
+    OnEvents = [this](int step) {
+        if (step == 4) // while row 6 (the fourth selected) runs
+            Form->BreakBtn->click();
+    };
+    Trigger("CalcAction");
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{8}));
+}
+
 TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllEndsTheProgramAfterTheRun) {
     OpenList(10, "список");
     Form->show();

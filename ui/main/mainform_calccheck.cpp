@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -72,6 +73,43 @@ std::vector<int> SelectedRows(const QListView& view) {
     return rows;
 }
 
+// Takes processed rows out of the selection. Every change of a selection of many ranges costs
+// the selection model time in proportion to their number, so the rows are taken out together,
+// as often as the progress is shown: rows run in ascending order and every selected row
+// between the first and the last processed one has been processed, so one range covers them.
+class TDeselection {
+  public:
+    TDeselection(QItemSelectionModel& selection, const QAbstractItemModel& model)
+        : Selection(selection), Model(model) {}
+    // A run cut short by a failure still takes its processed rows out.
+    ~TDeselection() { Apply(); }
+    TDeselection(const TDeselection&) = delete;
+    TDeselection& operator=(const TDeselection&) = delete;
+
+    void Processed(int row) {
+        if (First < 0)
+            First = row;
+        Last = row;
+        if (std::chrono::steady_clock::now() - LastApplied >= ProgressInterval())
+            Apply();
+    }
+
+    void Apply() {
+        if (First >= 0)
+            Selection.select(QItemSelection(Model.index(First, 0), Model.index(Last, 0)),
+                             QItemSelectionModel::Deselect);
+        First = Last = -1;
+        LastApplied = std::chrono::steady_clock::now();
+    }
+
+  private:
+    QItemSelectionModel& Selection;
+    const QAbstractItemModel& Model;
+    int First = -1;
+    int Last = -1;
+    std::chrono::steady_clock::time_point LastApplied{};
+};
+
 // ---- Shared steps -----------------------------------------------------------------------------
 
 // The loop over two or more selected rows: each in list order gets the operation, loses its
@@ -86,7 +124,7 @@ void RunOverSelection(TMainForm& form, const std::vector<int>& rows,
     form.Gauge->setValue(0);
     form.Gauge->show();
     TProgressDisplay progress(form, progressFormat, total);
-    QItemSelectionModel& selection = *form.ListLB->selectionModel();
+    TDeselection deselection(*form.ListLB->selectionModel(), form.ListModel());
     int done = 0;
     for (const int row : rows) {
         ProcessPendingEvents();
@@ -95,10 +133,11 @@ void RunOverSelection(TMainForm& form, const std::vector<int>& rows,
         operation(item);
         progress.Position(done);
         ++done;
-        selection.select(form.ListModel().index(row), QItemSelectionModel::Deselect);
+        deselection.Processed(row);
         if (form.BreakRequested)
             break;
     }
+    deselection.Apply();
     progress.Flush();
 }
 

@@ -18,6 +18,10 @@ void SetProgressInterval(std::chrono::nanoseconds interval) {
     progressInterval() = interval;
 }
 
+std::chrono::nanoseconds ProgressInterval() {
+    return progressInterval();
+}
+
 std::string FormatText(const std::string& format, int a, int b, const std::string& s) {
     // The values are put in as they are: a name holding "%" stays as it is.
     std::string text;

@@ -9,6 +9,7 @@ class TMainForm;
 // hashing a small file, so a run shows its progress at most once per interval (and its
 // last step always). Tests set 0 to see every step.
 void SetProgressInterval(std::chrono::nanoseconds interval);
+std::chrono::nanoseconds ProgressInterval();
 
 // Collects the progress of one run and writes it to the window no more often than the
 // interval allows. The text is only built when it is shown.
