@@ -12,6 +12,7 @@
 #include "util/findfiles.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
+#include "util/scopeexit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -38,18 +39,6 @@ std::chrono::nanoseconds& addingInterval() {
 
 // Names CP1251 cannot hold, met on the way (UTF-8); reported once after the command.
 using TSkippedNames = std::vector<std::string>;
-
-// Runs a step when the scope is left, however it is left.
-template <class F> class TScopeExit {
-  public:
-    explicit TScopeExit(F step) : Step(std::move(step)) {}
-    ~TScopeExit() { Step(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-  private:
-    F Step;
-};
 
 std::string Lossy(const QString& text) {
     return Utf8ToCp1251Lossy(text.toStdString());

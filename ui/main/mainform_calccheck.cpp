@@ -1,6 +1,7 @@
 // Calculating and checking the selected or all entries, with progress, interruption, the
 // result texts and the check summary; Check all also ends an unattended check run.
 #include "core/hashvalue.h"
+#include "ui/main/busycursor.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "ui/main/progress.h"
@@ -43,24 +44,6 @@ const std::string& InterruptedText() {
     static const std::string text = Ansi("Операция была прервана пользователем. ");
     return text;
 }
-
-// The hourglass from construction until Restore or the end of the scope, whichever comes
-// first, so that a failure never leaves it behind.
-class TBusyCursor {
-  public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { Restore(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-    void Restore() {
-        if (Active)
-            QApplication::restoreOverrideCursor();
-        Active = false;
-    }
-
-  private:
-    bool Active = true;
-};
 
 // The selected rows in list order.
 std::vector<int> SelectedRows(const QListView& view) {

@@ -1,9 +1,11 @@
 // Deleting entries, clearing the list and finding rows.
 #include "ui/dialogs/finddialog.h"
+#include "ui/main/busycursor.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
 #include "util/hooks.h"
+#include "util/scopeexit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Runs a step when the scope is left, however it is left.
-template <class F> class TScopeExit {
-  public:
-    explicit TScopeExit(F step) : Step(std::move(step)) {}
-    ~TScopeExit() { Step(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-  private:
-    F Step;
-};
 
 // Which rows are selected, read from the selection's ranges. (Asking the selection model row by
 // row, or for its selected rows, costs time in proportion to the number of ranges for every row,
@@ -73,8 +63,7 @@ void TMainForm::DeleteFileActionExecute() {
         Modified = true;
     } else if (AskQuery(Ansi("Выбрано записей: ") + std::to_string(selectedCount) +
                         Ansi(". Удалить ?"))) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const TScopeExit arrow([] { QApplication::restoreOverrideCursor(); });
+        const TBusyCursor busy;
         const std::vector<int> doomed = SelectedRowsInOrder(selected);
         Model->RemoveRows(doomed);
         Modified = true;

@@ -1,6 +1,7 @@
 // Import and export of plain lists of file names, and the unattended import (/i): read a
 // list of names, calculate every hash, save the list beside it and set the exit code.
 #include "core/textlines.h"
+#include "ui/main/busycursor.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
@@ -8,6 +9,7 @@
 #include "util/files.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
+#include "util/scopeexit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,18 +23,6 @@
 namespace {
 
 const char* const kTextFilter = "Текстовые файлы *.txt|*.txt|Все файлы *.*|*.*";
-
-// Runs a step when the scope is left, however it is left.
-template <class F> class TScopeExit {
-  public:
-    explicit TScopeExit(F step) : Step(std::move(step)) {}
-    ~TScopeExit() { Step(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-  private:
-    F Step;
-};
 
 // The directory part of a path, without its trailing "/" ("/" for a file in the root).
 std::string DirectoryOf(const std::string& path) {
@@ -118,8 +108,7 @@ void TMainForm::ExportActionExecute() {
     if (FileExists(fileName) &&
         !AskQuery(Ansi("Файл ") + fileName + Ansi(" существует. Переписать?")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TScopeExit arrow([] { QApplication::restoreOverrideCursor(); });
+    const TBusyCursor busy;
     const TVerItemList& list = VerList();
     WriteTextLines(fileName, list.Count(),
                    [&list](int i) -> const std::string& { return list.Strings(i); });

@@ -4,6 +4,7 @@
 #include "ui/dialogs/aboutform.h"
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
+#include "ui/main/busycursor.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
@@ -13,6 +14,7 @@
 #include "util/hooks.h"
 #include "util/log.h"
 #include "util/runoptions.h"
+#include "util/scopeexit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,27 +40,6 @@ TErrorDisplayHook& errorDisplayHook() {
     static TErrorDisplayHook hook;
     return hook;
 }
-
-// The hourglass for the life of a scope, restored however the scope is left.
-class TBusyCursor {
-  public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
-// Runs a step when the scope is left, however it is left.
-template <class F> class TOnExit {
-  public:
-    explicit TOnExit(F step) : Step(std::move(step)) {}
-    ~TOnExit() { Step(); }
-    TOnExit(const TOnExit&) = delete;
-    TOnExit& operator=(const TOnExit&) = delete;
-
-  private:
-    F Step;
-};
 
 const char* const kVrfFilter = "Файлы верификации *.vrf|*.vrf";
 
@@ -284,7 +265,7 @@ bool TMainForm::SaveList(bool askFirst, bool saveAs, bool keepLocked) {
     {
         TBusyCursor busy;
         SetStatusText(Ansi("Подождите, запись файла ") + target);
-        TOnExit clearStatus([this] { SetStatusText(""); });
+        TScopeExit clearStatus([this] { SetStatusText(""); });
         SetWorkState(wsBusy);
         if (!VerList().NewFormat &&
             !AskQuery(Ansi("Данный файл верификации записан в старом формате. При сохранении "
@@ -295,7 +276,7 @@ bool TMainForm::SaveList(bool askFirst, bool saveAs, bool keepLocked) {
         // Only a list that is really written takes the chosen name; the title follows
         // it, also when the writing fails.
         VrfFileName = target;
-        TOnExit caption([this] { SetCaptionFor(VrfFileName); });
+        TScopeExit caption([this] { SetCaptionFor(VrfFileName); });
         written = VerList().Write(VrfFileName);
     }
     if (!keepLocked || !written)
@@ -339,7 +320,7 @@ void TMainForm::OpenActionExecute() {
     {
         TBusyCursor busy;
         SetStatusText(Ansi("Подождите, чтение файла ") + VrfFileName);
-        TOnExit clearStatus([this] { SetStatusText(""); });
+        TScopeExit clearStatus([this] { SetStatusText(""); });
         SetWorkState(wsBusy);
         try {
             VerList().Read(VrfFileName); // reports its own reading failures

@@ -1,5 +1,6 @@
 // The report of the list: built with progress and interruption, previewed, printed and
 // saved from the preview.
+#include "ui/main/busycursor.h"
 #include "ui/main/mainform.h"
 
 #include "core/report.h"
@@ -17,15 +18,6 @@
 
 namespace {
 
-// The hourglass while the report is built; the normal cursor again on every way out.
-class TReportCursor {
-  public:
-    TReportCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TReportCursor() { QApplication::restoreOverrideCursor(); }
-    TReportCursor(const TReportCursor&) = delete;
-    TReportCursor& operator=(const TReportCursor&) = delete;
-};
-
 // "Building the report, element k of n" (the program's own text, spelling included).
 std::string ProgressText(int ordinal, int count) {
     static const std::string format = Ansi("Создание отчета, эелемент %d из %d");
@@ -42,7 +34,7 @@ void TMainForm::PrintActionExecute() {
     TReport report;
     std::string failure;
     {
-        TReportCursor busy;
+        TBusyCursor busy;
         SetWorkState(wsRunning);
         Gauge->setRange(0, VerList().Count());
         Gauge->setValue(0);
