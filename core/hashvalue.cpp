@@ -76,21 +76,69 @@ bool CalcFileHash(const std::string& path, THashValue& hash) {
     return CalcFileHashOfSize(path, FileSizeOf(path), hash);
 }
 
-bool CalcFileHashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash) {
+namespace {
+
+int ReportToProgress(void* context, uint64_t bytesDone) {
+    return static_cast<THashProgress*>(context)->Report(bytesDone) ? 1 : 0;
+}
+
+class TNoProgress final : public THashProgress {
+  public:
+    bool Report(uint64_t) override { return false; }
+};
+
+// The hash of a file whose FileSizeOf is known: the fixed value for an empty file, else the
+// library's.
+int16_t HashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash,
+                   THashProgress& progress) {
     if (sizeOf == 0) {
         hash.fill(0xFF);
-        return true;
+        return HASH_OK;
     }
     const std::optional<std::string> systemPath = SystemPath(path);
     if (!systemPath) {
-        return false;
+        return HASH_ERR_OPEN;
     }
     THashValue buffer{};
-    if (HashFile(systemPath->c_str(), buffer.data()) != 0) {
-        return false;
+    const int16_t result =
+        HashFileProgress(systemPath->c_str(), buffer.data(), &ReportToProgress, &progress);
+    if (result == HASH_OK) {
+        hash = buffer;
     }
-    hash = buffer;
-    return true;
+    return result;
+}
+
+} // namespace
+
+bool CalcFileHashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash) {
+    TNoProgress progress;
+    return HashOfSize(path, sizeOf, hash, progress) == HASH_OK;
+}
+
+TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
+    const TFileProbe probe = ProbeFile(path);
+    if (!probe.Exists) {
+        return {TFileResult::TOutcome::NotFound, {}};
+    }
+    progress.Start(probe.SizeOf);
+    TFileResult result;
+    switch (HashOfSize(path, probe.SizeOf, result.Hash, progress)) {
+    case HASH_OK:
+        result.Outcome = TFileResult::TOutcome::Hashed;
+        break;
+    case HASH_STOPPED:
+        result.Outcome = TFileResult::TOutcome::Stopped;
+        break;
+    default:
+        result.Outcome = TFileResult::TOutcome::Failed;
+        break;
+    }
+    return result;
+}
+
+TFileResult HashFileOf(const std::string& path) {
+    TNoProgress progress;
+    return HashFileOf(path, progress);
 }
 
 void ClearHash(THashValue& hash) {

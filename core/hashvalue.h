@@ -33,6 +33,31 @@ TFileProbe ProbeFile(const std::string& path);
 // CalcFileHash for a path whose FileSizeOf is already known.
 bool CalcFileHashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash);
 
+// Told how far the hash of one file has come; may be asked from any thread.
+class THashProgress {
+  public:
+    // The file's size as FileSizeOf gives it, once the file was found (before any Report).
+    virtual void Start(int64_t sizeOf) { (void)sizeOf; }
+    // Bytes hashed so far; true asks the hashing to stop.
+    virtual bool Report(uint64_t bytesDone) = 0;
+
+  protected:
+    ~THashProgress() = default;
+};
+
+// What looking up and hashing one entry's file gave.
+struct TFileResult {
+    enum class TOutcome { NotFound, Failed, Hashed, Stopped };
+    TOutcome Outcome = TOutcome::Failed;
+    THashValue Hash{}; // meaningful when Hashed
+};
+
+// Looks the file up as the integrity checks do (a directory is not found) and hashes it,
+// reporting to `progress`. Thread-safe: the run engine's workers call it side by side.
+TFileResult HashFileOf(const std::string& path, THashProgress& progress);
+// The same without progress.
+TFileResult HashFileOf(const std::string& path);
+
 void ClearHash(THashValue& hash);
 bool SameHash(const THashValue& a, const THashValue& b);
 

@@ -1,6 +1,8 @@
 // Calculating and checking the hash values of the entries and of the list itself.
 #include "core/verlist.h"
 
+#include "core/runengine.h"
+
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
@@ -50,6 +52,20 @@ class TTempFileGuard {
     TVerItemList& List;
 };
 
+// The whole list run as one operation of the list: events run between entries, and the
+// list's own hash is kept for the caller.
+class TListRunObserver final : public TRunObserver {
+  public:
+    void Turn() override { ProcessPendingEvents(); }
+    void ListHashDone(bool computed, const THashValue& hash) override {
+        ListHashComputed = computed;
+        ListHash = hash;
+    }
+
+    bool ListHashComputed = false;
+    THashValue ListHash{};
+};
+
 // A list-level failure is shown to the operator unless the run ends by itself afterwards.
 void ShowListError(const std::string& text) {
     if (!RunOptions().CloseAfterRun) {
@@ -60,26 +76,35 @@ void ShowListError(const std::string& text) {
 } // namespace
 
 void TVerItem::Calc(const std::string& baseDir) {
-    CalcMessage.clear();
-    if (FileName.empty()) {
-        return;
-    }
-    const std::string path = ResolvePath(baseDir);
-    const TFileProbe probe = ProbeFile(path);
-    if (!probe.Exists) {
-        CalcMessage = MsgFileNotFound();
-        return;
-    }
-    // A failed hash leaves Hash untouched, so the stored value survives.
-    if (CalcFileHashOfSize(path, probe.SizeOf, Hash)) {
-        Checked = false;
-        Calculated = true;
-    } else {
-        CalcMessage = MsgHashError();
-    }
+    ApplyCalc(CalcNeedsFile() ? HashFileOf(ResolvePath(baseDir)) : TFileResult{});
 }
 
 bool TVerItem::Check(const std::string& baseDir) {
+    return ApplyCheck(CheckNeedsFile() ? HashFileOf(ResolvePath(baseDir)) : TFileResult{});
+}
+
+void TVerItem::ApplyCalc(const TFileResult& file) {
+    CalcMessage.clear();
+    if (!CalcNeedsFile()) {
+        return;
+    }
+    switch (file.Outcome) {
+    case TFileResult::TOutcome::NotFound:
+        CalcMessage = MsgFileNotFound();
+        break;
+    case TFileResult::TOutcome::Hashed:
+        Hash = file.Hash;
+        Checked = false;
+        Calculated = true;
+        break;
+    default:
+        // A failed hash leaves Hash untouched, so the stored value survives.
+        CalcMessage = MsgHashError();
+        break;
+    }
+}
+
+bool TVerItem::ApplyCheck(const TFileResult& file) {
     CheckPassed = false;
     Checked = true;
     CheckMessage.clear();
@@ -90,18 +115,17 @@ bool TVerItem::Check(const std::string& baseDir) {
     if (FileName.empty()) {
         return false;
     }
-    const std::string path = ResolvePath(baseDir);
-    const TFileProbe probe = ProbeFile(path);
-    if (!probe.Exists) {
+    switch (file.Outcome) {
+    case TFileResult::TOutcome::NotFound:
         CheckMessage = MsgFileNotFound();
         return false;
-    }
-    THashValue actual{};
-    if (!CalcFileHashOfSize(path, probe.SizeOf, actual)) {
+    case TFileResult::TOutcome::Hashed:
+        break;
+    default:
         CheckMessage = MsgHashError();
         return false;
     }
-    if (!SameHash(actual, Hash)) {
+    if (!SameHash(file.Hash, Hash)) {
         CheckMessage = MsgFileAltered();
         return false;
     }
@@ -119,51 +143,28 @@ bool TVerItemList::GetHash(THashValue& hash) {
 }
 
 void TVerItemList::CalcAll() {
-    int32_t errors = 0;
-    for (int i = 0; i < Count(); ++i) {
-        ProcessPendingEvents();
-        TVerItem& item = Items(i);
-        item.Calc(BaseDir);
-        if (!item.CalcMessage.empty()) {
-            ++errors;
-        }
-    }
-    Version = kListVersion;
-    // Into a local value first: a failed list hash keeps the stored one.
-    THashValue hash{};
-    if (GetHash(hash)) {
-        ListHash = hash;
-        ListHashCalculated = true;
-    }
+    TListRunObserver observer;
+    ErrorCount = 0;
+    RunEntries(*this, {.Kind = TRunKind::Calc, .ListHash = true}, observer);
     CheckedCount = 0;
-    // The counter reports the failed calculations, as the calculate-all command does.
-    ErrorCount = errors;
 }
 
 bool TVerItemList::CheckAll() {
-    bool result = true;
+    TListRunObserver observer;
     CheckedCount = 0;
     ErrorCount = 0;
-    for (int i = 0; i < Count(); ++i) {
-        ProcessPendingEvents();
-        if (!Items(i).Check(BaseDir)) {
-            ++ErrorCount;
-            result = false;
-        }
-        ++CheckedCount;
-    }
-    THashValue actual{};
-    if (!GetHash(actual)) {
+    const TRunResult run = RunEntries(*this, {.Kind = TRunKind::Check, .ListHash = true}, observer);
+    if (!observer.ListHashComputed) {
         ++ErrorCount;
         ShowListError(MsgListHashError());
         return false;
     }
     // Compared even when ListHashCalculated is false: a list that never had its hash
     // computed cannot be shown as intact.
-    if (!SameHash(actual, ListHash)) {
+    if (!SameHash(observer.ListHash, ListHash)) {
         ++ErrorCount;
         ShowListError(MsgListAltered());
         return false;
     }
-    return result;
+    return run.Errors == 0;
 }

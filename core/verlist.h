@@ -40,6 +40,14 @@ class TVerItem {
     // Integrity checks of one entry (implemented in integrity.cpp).
     void Calc(const std::string& baseDir);
     bool Check(const std::string& baseDir);
+    // Whether Calc or Check needs the entry's file: an entry without a name, and the check
+    // of an entry never calculated, are decided without it.
+    bool CalcNeedsFile() const { return !FileName.empty(); }
+    bool CheckNeedsFile() const { return Calculated && !FileName.empty(); }
+    // Calc and Check with the file's result already found (by the run engine's workers);
+    // `file` is read only when the entry needs its file.
+    void ApplyCalc(const TFileResult& file);
+    bool ApplyCheck(const TFileResult& file);
 
     // One entry of the old tagged format: text, Boolean, 32 characters (vrffile.cpp).
     void ReadFromReader(TTagReader& reader);

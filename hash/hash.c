@@ -52,8 +52,23 @@ static int16_t open_regular(const char* path, int* fd_out, off_t* size_out) {
     return HASH_OK;
 }
 
+/* Where the bytes done are reported, and whether to go on. */
+typedef struct {
+    HashProgressFn fn;
+    void* context;
+    uint64_t done;
+} progress_t;
+
+static int should_stop(progress_t* progress) {
+    return progress->fn != NULL && progress->fn(progress->context, progress->done) != 0;
+}
+
 /* Feeds the file's bytes into ctx until the end of the file. */
-static int16_t digest_fd(int fd, EVP_MD_CTX* ctx, unsigned char* block, size_t block_size) {
+static int16_t digest_fd(int fd, EVP_MD_CTX* ctx, unsigned char* block, size_t block_size,
+                         progress_t* progress) {
+    if (should_stop(progress)) {
+        return HASH_STOPPED;
+    }
     for (;;) {
         ssize_t got = read(fd, block, block_size);
         if (got < 0) {
@@ -68,10 +83,14 @@ static int16_t digest_fd(int fd, EVP_MD_CTX* ctx, unsigned char* block, size_t b
         if (EVP_DigestUpdate(ctx, block, (size_t)got) != 1) {
             return HASH_ERR_DIGEST;
         }
+        progress->done += (uint64_t)got;
+        if (should_stop(progress)) {
+            return HASH_STOPPED;
+        }
     }
 }
 
-static int16_t hash_open_file(int fd, off_t size, uint8_t* hash) {
+static int16_t hash_open_file(int fd, off_t size, uint8_t* hash, progress_t* progress) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned char small_block[SMALL_BLOCK_SIZE];
     unsigned int length = 0;
@@ -85,7 +104,7 @@ static int16_t hash_open_file(int fd, off_t size, uint8_t* hash) {
     (void)pthread_once(&sha256_once, fetch_sha256);
     if (ctx != NULL && block != NULL && sha256_md != NULL &&
         EVP_DigestInit_ex(ctx, sha256_md, NULL) == 1) {
-        result = digest_fd(fd, ctx, block, block_size);
+        result = digest_fd(fd, ctx, block, block_size, progress);
         if (result == HASH_OK) {
             if (EVP_DigestFinal_ex(ctx, digest, &length) == 1 && length == DIGEST_SIZE) {
                 memcpy(hash, digest, DIGEST_SIZE);
@@ -100,6 +119,12 @@ static int16_t hash_open_file(int fd, off_t size, uint8_t* hash) {
 }
 
 int16_t HashFile(const char* path, uint8_t* hash) {
+    return HashFileProgress(path, hash, NULL, NULL);
+}
+
+int16_t HashFileProgress(const char* path, uint8_t* hash, HashProgressFn progress_fn,
+                         void* context) {
+    progress_t progress = {progress_fn, context, 0};
     int fd = -1;
     off_t size = 0;
     int16_t result;
@@ -110,7 +135,7 @@ int16_t HashFile(const char* path, uint8_t* hash) {
     if (result != HASH_OK) {
         return result;
     }
-    result = hash_open_file(fd, size, hash);
+    result = hash_open_file(fd, size, hash, &progress);
     (void)close(fd);
     return result;
 }

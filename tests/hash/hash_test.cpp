@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,12 @@ std::string ShellQuote(const std::string& s) {
 std::string Sha256sum(const fs::path& file) {
     std::string out = RunCommand("sha256sum -b -- " + ShellQuote(file.string()));
     return out.substr(0, out.find(' '));
+}
+
+// A progress callback that keeps every report and never stops.
+int RecordProgress(void* context, uint64_t done) {
+    static_cast<std::vector<uint64_t>*>(context)->push_back(done);
+    return 0;
 }
 
 class HashFileTest : public ::testing::Test {
@@ -135,7 +142,48 @@ TEST_F(HashFileTest, MatchesSha256sum) {
         Digest d;
         ASSERT_EQ(Hash(p.c_str(), d), 0) << c.name;
         EXPECT_EQ(ToHex(d), Sha256sum(p)) << c.name;
+        // The reporting variant gives the same value and counts up to the file's size.
+        std::vector<uint64_t> reports;
+        Digest reported;
+        ASSERT_EQ(HashFileProgress(p.c_str(), reported.data(), &RecordProgress, &reports), 0);
+        EXPECT_EQ(reported, d) << c.name;
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.front(), 0u) << c.name;
+        EXPECT_EQ(reports.back(), c.size) << c.name;
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << c.name;
     }
+}
+
+// A stop asked before the first byte, and one part-way through a file of several blocks:
+// HASH_STOPPED, the caller's buffer untouched, and nothing read after the stop.
+TEST_F(HashFileTest, ProgressCallbackStopsTheHashing) {
+    const fs::path p = Write("four_blocks", std::string(4 * 1024 * 1024, 'x'));
+    for (const uint64_t stopAt : {uint64_t{0}, uint64_t{1024 * 1024}}) {
+        struct Stop {
+            uint64_t At;
+            uint64_t Last = 0;
+            int Calls = 0;
+        } stop{stopAt};
+        const auto stopper = [](void* context, uint64_t done) {
+            auto& s = *static_cast<Stop*>(context);
+            ++s.Calls;
+            s.Last = done;
+            return done >= s.At ? 1 : 0;
+        };
+        Digest d;
+        d.fill(0xAA);
+        EXPECT_EQ(HashFileProgress(p.c_str(), d.data(), stopper, &stop), HASH_STOPPED);
+        Digest untouched;
+        untouched.fill(0xAA);
+        EXPECT_EQ(d, untouched) << stopAt;
+        EXPECT_EQ(stop.Last, stopAt);
+        EXPECT_EQ(stop.Calls, stopAt == 0 ? 1 : 2);
+    }
+    // Without a callback it is HashFile.
+    Digest d;
+    ASSERT_EQ(HashFileProgress(p.c_str(), d.data(), nullptr, nullptr), 0);
+    EXPECT_EQ(ToHex(d), Sha256sum(p));
+    EXPECT_EQ(HashFileProgress(nullptr, d.data(), &RecordProgress, nullptr), HASH_ERR_ARGUMENT);
 }
 
 TEST_F(HashFileTest, FollowsSymlinkToRegularFile) {
@@ -217,8 +265,8 @@ TEST_F(HashFileTest, FileLargerThan4GiB) {
     EXPECT_EQ(ToHex(d), Sha256sum(p));
 }
 
-// Only HashFile is visible to the library's users; OpenSSL and helpers stay inside.
-TEST(HashLibrary, ExportsOnlyHashFile) {
+// Only the two entry points are visible to the library's users; OpenSSL and helpers stay inside.
+TEST(HashLibrary, ExportsOnlyItsEntryPoints) {
     std::string out =
         RunCommand(std::string(NM_PROGRAM) + " -D --defined-only " + ShellQuote(HASH_LIBRARY_PATH));
     std::set<std::string> names;
@@ -229,7 +277,7 @@ TEST(HashLibrary, ExportsOnlyHashFile) {
             names.insert(line.substr(line.rfind(' ') + 1));
         }
     }
-    EXPECT_EQ(names, std::set<std::string>{"HashFile"}) << out;
+    EXPECT_EQ(names, (std::set<std::string>{"HashFile", "HashFileProgress"})) << out;
 }
 
 } // namespace

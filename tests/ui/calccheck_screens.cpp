@@ -11,7 +11,7 @@
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "ui/main/progress.h"
+#include "ui/main/longrun.h"
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"

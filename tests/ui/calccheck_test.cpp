@@ -10,7 +10,7 @@
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "ui/main/progress.h"
+#include "ui/main/longrun.h"
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"

@@ -9,7 +9,7 @@
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "ui/main/mainform_adding.h"
+#include "ui/main/longrun.h"
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
@@ -38,7 +38,7 @@ class EditingTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        SetAddingInterval(std::chrono::nanoseconds(0)); // events before every candidate
+        SetProgressInterval(std::chrono::nanoseconds(0)); // events before every candidate
         SetAddFormHook([this](TAddForm& form) {
             Shown = form.Choices();
             if (!Choice)
@@ -53,7 +53,7 @@ class EditingTest : public MainWindowTest {
     void TearDown() override {
         Form.reset();
         SetAddFormHook({});
-        SetAddingInterval(std::chrono::milliseconds(15));
+        SetProgressInterval(std::chrono::milliseconds(15));
         MainWindowTest::TearDown();
     }
 

@@ -1,10 +1,10 @@
 // Adding files to the list: the add dialog, collecting the candidates (picked files or a directory
 // tree by masks), and adding them one by one with progress and interruption.
-#include "ui/main/mainform_adding.h"
 #include "core/addname.h"
 #include "ui/dialogs/addform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
+#include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
 #include "util/cp1251.h"
@@ -12,7 +12,6 @@
 #include "util/findfiles.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
-#include "util/scopeexit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,7 +20,6 @@
 #include <QProgressBar>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -29,13 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::chrono::nanoseconds& addingInterval() {
-    // About the refresh period of a screen: the window cannot show more anyway, and Esc and the
-    // break button still act at once.
-    static std::chrono::nanoseconds interval = std::chrono::milliseconds(15);
-    return interval;
-}
 
 // Names CP1251 cannot hold, met on the way (UTF-8); reported once after the command.
 using TSkippedNames = std::vector<std::string>;
@@ -122,45 +113,12 @@ bool CollectCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkip
     return !w.BreakRequested;
 }
 
-// Shows the Add loop's progress and lets the window run its pending events at most once per
-// interval. Every added row makes the list view lay out all its rows again the next time events
-// run; running them for every candidate would make adding grow with the square of the list.
-class TAddPacer {
-  public:
-    explicit TAddPacer(TMainForm& form) : Form(form) {}
-
-    // The status text of the entry just added, shown at the next turn.
-    void SetStatus(std::string text) {
-        Status = std::move(text);
-        StatusPending = true;
-    }
-    // Before candidate i: when due, show the progress and let the window run its events.
-    void Turn(int i) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - LastTurn < addingInterval())
-            return;
-        Form.Gauge->setValue(i);
-        Show();
-        ProcessPendingEvents();
-        LastTurn = std::chrono::steady_clock::now();
-    }
-    // Shows the latest status now (before a dialog opens over the window).
-    void Show() {
-        if (StatusPending)
-            Form.SetStatusText(Status);
-        StatusPending = false;
-    }
-
-  private:
-    TMainForm& Form;
-    std::string Status;
-    bool StatusPending = false;
-    std::chrono::steady_clock::time_point LastTurn{};
-};
-
 // Step 4: adds the candidates in order until the end, an interruption, or a file outside the base
 // directory in relative mode.
-void AddCandidates(TMainForm& w, const std::vector<std::string>& candidates) {
+// The progress is shown and the window runs its pending events at most once per interval:
+// every added row makes the list view lay out all its rows again the next time events run, so
+// running them for every candidate would make adding grow with the square of the list.
+void AddCandidates(TMainForm& w, TLongRun& run, const std::vector<std::string>& candidates) {
     TVerItemList& list = w.VerList();
     // The exact look-up by name, kept in step with the list, so that adding stays linear.
     std::unordered_set<std::string> names;
@@ -168,10 +126,10 @@ void AddCandidates(TMainForm& w, const std::vector<std::string>& candidates) {
     for (int i = 0; i < list.Count(); ++i)
         names.insert(list.Strings(i));
 
-    TAddPacer pacer(w);
     const std::string total = std::to_string(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i) {
-        pacer.Turn(static_cast<int>(i));
+        run.SetPosition(static_cast<int>(i));
+        run.Turn();
         if (w.BreakRequested)
             return;
         const std::string& path = candidates[i];
@@ -181,7 +139,7 @@ void AddCandidates(TMainForm& w, const std::vector<std::string>& candidates) {
         if (!w.AddAbsolute) {
             name = RelativeName(path, list.BaseDir);
             if (name.empty()) {
-                pacer.Show();
+                run.Show();
                 ShowErr(Ansi("Файл ") + path + Ansi(" не принадлежит базовому каталогу ") +
                         list.BaseDir +
                         Ansi(". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."));
@@ -189,13 +147,13 @@ void AddCandidates(TMainForm& w, const std::vector<std::string>& candidates) {
             }
         }
         if (w.IsCurrentVrfFile(path)) {
-            pacer.Show();
+            run.Show();
             if (!AskQuery(Ansi("Файл ") + path +
                           Ansi(" является текущим файлом верификации. Добавить?")))
                 continue;
         }
         if (names.contains(name)) {
-            pacer.Show();
+            run.Show();
             if (!AskQuery(Ansi("Файл ") + name +
                           Ansi(" уже имеется в списке верификации. Добавить?")))
                 continue;
@@ -204,17 +162,17 @@ void AddCandidates(TMainForm& w, const std::vector<std::string>& candidates) {
         item->FileName = name;
         w.Modified = true;
         w.ListModel().AppendItem(std::move(item));
-        pacer.SetStatus(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
+        run.SetStatus(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
                         name);
         names.insert(std::move(name));
     }
-    pacer.Show();
+    run.Show();
 }
 
 // Step 5, after every way out of steps 2 to 4.
-void EndAdding(TMainForm& w) {
-    w.Gauge->hide();
-    QApplication::restoreOverrideCursor();
+void EndAdding(TMainForm& w, TLongRun& run) {
+    const bool interrupted = w.BreakRequested;
+    run.End();
     // The last row becomes the current row; the selection stays as it is.
     if (const int last = w.ListModel().rowCount() - 1; last >= 0) {
         const QModelIndex index = w.ListModel().index(last);
@@ -222,32 +180,27 @@ void EndAdding(TMainForm& w) {
         w.ListLB->scrollTo(index);
     }
     w.UpdateCounters();
-    if (w.BreakRequested)
+    if (interrupted)
         w.SetStatusText(Ansi("Операция была прервана пользователем. "));
-    w.SetWorkState(wsReady);
     w.ListLB->setFocus();
 }
 
 // Steps 2 to 5.
 void CollectAndAdd(TMainForm& w, TSkippedNames& skipped) {
-    w.SetWorkState(wsRunning);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::vector<std::string> candidates;
-    const TScopeExit ending([&] {
-        candidates = {};
-        EndAdding(w);
-    });
-    const bool collected = w.AddFiles ? PickCandidates(w, candidates, skipped)
-                                      : CollectCandidates(w, candidates, skipped);
-    if (!collected)
-        return;
-    // A range of one value would show Qt's busy indicator instead of an empty bar.
-    w.Gauge->setRange(0, std::max(static_cast<int>(candidates.size()) - 1, 1));
-    w.Gauge->setValue(0);
-    w.Gauge->show();
-    if (candidates.empty())
-        return;
-    AddCandidates(w, candidates);
+    TLongRun run(w, wsRunning);
+    TLongRun::Guarded(
+        [&] {
+            std::vector<std::string> candidates;
+            const bool collected = w.AddFiles ? PickCandidates(w, candidates, skipped)
+                                              : CollectCandidates(w, candidates, skipped);
+            if (!collected)
+                return;
+            // A range of one value would show Qt's busy indicator instead of an empty bar.
+            run.ShowBar(std::max(static_cast<int>(candidates.size()) - 1, 1));
+            if (!candidates.empty())
+                AddCandidates(w, run, candidates);
+        },
+        [&](bool) { EndAdding(w, run); });
 }
 
 // Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
@@ -280,8 +233,4 @@ void TMainForm::AddFileActionExecute() {
 
 bool TMainForm::IsCurrentVrfFile(const std::string& path) const {
     return SameFilePath(VrfFullName(VrfFileName, RunOptions().ProgramDir), path);
-}
-
-void SetAddingInterval(std::chrono::nanoseconds interval) {
-    addingInterval() = interval;
 }

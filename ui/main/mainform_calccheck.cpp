@@ -1,10 +1,11 @@
-// Calculating and checking the selected or all entries, with progress, interruption, the
-// result texts and the check summary; Check all also ends an unattended check run.
+// Calculating and checking the selected or all entries through the run engine, with progress,
+// interruption, the result texts and the check summary; Check all also ends an unattended
+// check run.
 #include "core/hashvalue.h"
-#include "ui/main/busycursor.h"
+#include "core/runengine.h"
 #include "ui/main/filelistmodel.h"
+#include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "ui/main/progress.h"
 #include "util/ansi.h"
 #include "util/datetime.h"
 #include "util/hooks.h"
@@ -17,9 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <exception>
-#include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -56,73 +55,93 @@ std::vector<int> SelectedRows(const QListView& view) {
     return rows;
 }
 
-// Takes processed rows out of the selection. Every change of a selection of many ranges costs
-// the selection model time in proportion to their number, so the rows are taken out together,
-// as often as the progress is shown: rows run in ascending order and every selected row
-// between the first and the last processed one has been processed, so one range covers them.
-class TDeselection {
+// Each entry is this many steps of the progress bar, so that the bar moves while a large file
+// is hashed; fewer when the list is so long that the bar's range would overflow.
+int StepsPerEntry(int count) {
+    constexpr int kSteps = 1000;
+    return count > 0 ? std::clamp(std::numeric_limits<int>::max() / count, 1, kSteps) : kSteps;
+}
+
+// What the window does of a run of the engine: the progress text names the entry being
+// hashed, the bar moves by its bytes, processed rows leave the selection, Check all collects
+// its failure lines, and the break of the operator stops the run.
+class TWindowRun final : public TRunObserver {
   public:
-    TDeselection(QItemSelectionModel& selection, const QAbstractItemModel& model)
-        : Selection(selection), Model(model) {}
-    // A run cut short by a failure still takes its processed rows out.
-    ~TDeselection() { Apply(); }
-    TDeselection(const TDeselection&) = delete;
-    TDeselection& operator=(const TDeselection&) = delete;
+    struct TOptions {
+        // The progress text; null for a run on the current row alone, which shows none.
+        const std::string* ProgressFormat = nullptr;
+        bool Deselect = false;
+        std::vector<std::string>* FailureLines = nullptr;
+    };
 
-    void Processed(int row) {
-        if (First < 0)
-            First = row;
-        Last = row;
-        if (std::chrono::steady_clock::now() - LastApplied >= ProgressInterval())
-            Apply();
+    TWindowRun(TMainForm& form, TLongRun& run, int count, TOptions options)
+        : Form(form), Run(run), Count(count), Steps(StepsPerEntry(count)), Options(options) {
+        if (Options.ProgressFormat != nullptr)
+            Run.ShowBar(Count * Steps);
     }
 
-    void Apply() {
-        if (First >= 0)
-            Selection.select(QItemSelection(Model.index(First, 0), Model.index(Last, 0)),
-                             QItemSelectionModel::Deselect);
-        First = Last = -1;
-        LastApplied = std::chrono::steady_clock::now();
+    void Turn() override { Run.Turn(); }
+    bool StopRequested() override { return Form.BreakRequested; }
+    void EntryStarting(int ordinal, int index) override {
+        Ordinal = ordinal;
+        if (Options.ProgressFormat == nullptr)
+            return;
+        Run.SetStatus(*Options.ProgressFormat, ordinal + 1, Count, Form.VerList().Strings(index));
+        Run.SetPosition(ordinal * Steps);
     }
+    void EntryProgress(uint64_t bytesDone, int64_t sizeOf) override {
+        if (Options.ProgressFormat == nullptr || sizeOf <= 0)
+            return;
+        const auto part = static_cast<int>(std::min<uint64_t>(bytesDone, static_cast<uint64_t>(sizeOf)) *
+                                           static_cast<uint64_t>(Steps) / static_cast<uint64_t>(sizeOf));
+        Run.SetPosition(Ordinal * Steps + part);
+    }
+    void EntryDone(int ordinal, int index, bool failed) override {
+        ++Processed;
+        if (Options.ProgressFormat != nullptr)
+            Run.SetPosition((ordinal + 1) * Steps);
+        if (Options.Deselect)
+            Run.Deselect(index);
+        if (failed && Options.FailureLines != nullptr) {
+            const TVerItem& item = Form.VerList().Items(index);
+            Options.FailureLines->push_back(item.FileName + " : " + item.CheckMessage);
+        }
+    }
+    void ListHashDone(bool computed, const THashValue& hash) override {
+        ListHashComputed = computed;
+        ListHash = hash;
+    }
+
+    int Processed = 0; // entries whose result was applied, also when a failure ends the run
+    bool ListHashComputed = false;
+    THashValue ListHash{};
 
   private:
-    QItemSelectionModel& Selection;
-    const QAbstractItemModel& Model;
-    int First = -1;
-    int Last = -1;
-    std::chrono::steady_clock::time_point LastApplied{};
+    TMainForm& Form;
+    TLongRun& Run;
+    const int Count;
+    const int Steps;
+    const TOptions Options;
+    int Ordinal = 0;
 };
 
-// ---- Shared steps -----------------------------------------------------------------------------
-
-// The loop over two or more selected rows: each in list order gets the operation, loses its
-// selection, and the loop stops after the entry during which a break was asked for.
-// The selection cannot change meanwhile (the list is disabled), so the ordinal of an entry
-// among the selected ones is simply the number processed so far plus one.
-void RunOverSelection(TMainForm& form, const std::vector<int>& rows,
-                      const std::string& progressFormat,
-                      const std::function<void(TVerItem&)>& operation) {
-    const int total = static_cast<int>(rows.size());
-    form.Gauge->setRange(0, total);
-    form.Gauge->setValue(0);
-    form.Gauge->show();
-    TProgressDisplay progress(form, progressFormat, total);
-    TDeselection deselection(*form.ListLB->selectionModel(), form.ListModel());
-    int done = 0;
-    for (const int row : rows) {
-        ProcessPendingEvents();
-        TVerItem& item = form.VerList().Items(row);
-        progress.Step(done + 1, item.FileName);
-        operation(item);
-        progress.Position(done);
-        ++done;
-        deselection.Processed(row);
-        if (form.BreakRequested)
-            break;
+// Calculate and Check: the selected rows when two or more are selected, else the current row
+// alone, with no progress shown and the selection left as it is.
+struct TSelectionRun {
+    explicit TSelectionRun(TMainForm& form) {
+        Rows = SelectedRows(*form.ListLB);
+        Several = Rows.size() >= 2;
+        if (!Several)
+            Rows = {form.CurrentRow()};
     }
-    deselection.Apply();
-    progress.Flush();
-}
+    TWindowRun::TOptions Options(const std::string& progressFormat) const {
+        return {.ProgressFormat = Several ? &progressFormat : nullptr, .Deselect = Several};
+    }
+    int Count() const { return static_cast<int>(Rows.size()); }
+
+    std::vector<int> Rows;
+    bool Several = false;
+};
 
 // The result text in the status line; after a break it says so, also in an error dialog.
 void ShowResult(TMainForm& form, const std::string& format, int count, int errors,
@@ -144,17 +163,16 @@ void RepaintRows(TMainForm& form) {
 
 // The list itself, compared only while no entry failed: the list's stored hash says
 // nothing new once a file is known to be bad.
-void CheckListHash(TMainForm& form, bool& passed) {
+void CompareListHash(TMainForm& form, const TWindowRun& run, bool& passed) {
     TVerItemList& list = form.VerList();
-    THashValue hash{};
-    if (!list.GetHash(hash)) {
+    if (!run.ListHashComputed) {
         const std::string text = Ansi("Ошибка расчета Хэш-функции на файл верификации");
         ++list.ErrorCount;
         form.CheckErrors.push_back(text);
         form.SetStatusText(text);
         passed = false;
     }
-    if (passed && !SameHash(hash, list.ListHash)) {
+    if (passed && !SameHash(run.ListHash, list.ListHash)) {
         const std::string text = Ansi("Файл верификации искажен");
         ++list.ErrorCount;
         form.CheckErrors.push_back(text);
@@ -209,89 +227,45 @@ bool FinishUnattendedCheck(TMainForm& form, bool passed) {
 void TMainForm::CalcActionExecute() {
     if (ListModel().rowCount() == 0 || CurrentRow() < 0)
         return;
-    SetWorkState(wsRunning);
-    TBusyCursor busy;
-    int processed = 0;
+    TLongRun run(*this, wsRunning);
     VerList().ErrorCount = 0;
-    const auto calc = [this, &processed](TVerItem& item) {
-        item.Calc(VerList().BaseDir);
-        ++processed;
-        if (!item.CalcMessage.empty())
-            ++VerList().ErrorCount;
-    };
-
-    std::exception_ptr failure;
-    try {
-        const std::vector<int> rows = SelectedRows(*ListLB);
-        if (rows.size() < 2) {
-            UpdateCounters();
-            calc(VerList().Items(CurrentRow()));
-        } else {
-            RunOverSelection(*this, rows, CalcProgressText(), calc);
-        }
-        Modified = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
     UpdateCounters();
-    Gauge->hide();
-    ShowResult(*this, CalcResultText(), processed, VerList().ErrorCount, BreakRequested);
-    SetWorkState(wsReady);
-    busy.Restore();
-    RepaintRows(*this);
-    if (failure)
-        std::rethrow_exception(failure);
+    const TSelectionRun selection(*this);
+    TWindowRun observer(*this, run, selection.Count(), selection.Options(CalcProgressText()));
+    TLongRun::Guarded(
+        [&] {
+            RunEntries(VerList(), {.Kind = TRunKind::Calc, .Rows = &selection.Rows}, observer);
+            Modified = true;
+        },
+        [&](bool) {
+            const bool interrupted = BreakRequested;
+            run.End();
+            UpdateCounters();
+            ShowResult(*this, CalcResultText(), observer.Processed, VerList().ErrorCount,
+                       interrupted);
+            RepaintRows(*this);
+        });
 }
 
 void TMainForm::CalcAllActionExecute() {
-    TBusyCursor busy;
-    SetWorkState(wsRunning);
+    TLongRun run(*this, wsRunning);
     TVerItemList& list = VerList();
-    int processed = 0;
-    const int count = list.Count();
-    Gauge->setRange(0, count);
-    Gauge->setValue(0);
-    Gauge->show();
     list.ErrorCount = 0;
-
-    std::exception_ptr failure;
-    try {
-        TProgressDisplay progress(*this, CalcProgressText(), count);
-        for (int i = 0; i < count; ++i) {
-            ProcessPendingEvents();
-            TVerItem& item = list.Items(i);
-            progress.Step(i + 1, item.FileName);
-            item.Calc(list.BaseDir);
-            ++processed;
-            if (!item.CalcMessage.empty())
-                ++list.ErrorCount;
-            progress.Position(i);
-            if (BreakRequested)
-                break;
-        }
-        progress.Flush();
-        // Also after a break: the list's own hash then covers the entries as they are.
-        list.Version = kListVersion;
-        THashValue hash{};
-        if (list.GetHash(hash)) {
-            list.ListHash = hash;
-            list.ListHashCalculated = true;
-        }
-        list.CheckedCount = 0;
-        Modified = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    Gauge->hide();
-    UpdateCounters();
-    ShowResult(*this, CalcResultText(), processed, list.ErrorCount, BreakRequested);
-    SetWorkState(wsReady);
-    busy.Restore();
-    RepaintRows(*this);
-    if (failure)
-        std::rethrow_exception(failure);
+    TWindowRun observer(*this, run, list.Count(), {.ProgressFormat = &CalcProgressText()});
+    TLongRun::Guarded(
+        [&] {
+            // The list's own hash also after a break: it then covers the entries as they are.
+            RunEntries(list, {.Kind = TRunKind::Calc, .ListHash = true}, observer);
+            list.CheckedCount = 0;
+            Modified = true;
+        },
+        [&](bool) {
+            const bool interrupted = BreakRequested;
+            run.End();
+            UpdateCounters();
+            ShowResult(*this, CalcResultText(), observer.Processed, list.ErrorCount, interrupted);
+            RepaintRows(*this);
+        });
 }
 
 // ---- Check --------------------------------------------------------------------------------------
@@ -302,92 +276,54 @@ void TMainForm::CheckActionExecute() {
     TVerItemList& list = VerList();
     list.CheckedCount = 0;
     list.ErrorCount = 0;
-    TBusyCursor busy;
-    SetWorkState(wsRunning);
-
-    std::exception_ptr failure;
-    try {
-        const std::vector<int> rows = SelectedRows(*ListLB);
-        if (rows.size() < 2) {
-            if (!list.Items(CurrentRow()).Check(list.BaseDir))
-                ++list.ErrorCount;
-            ++list.CheckedCount;
-        } else {
-            RunOverSelection(*this, rows, CheckProgressText(), [&list](TVerItem& item) {
-                if (!item.Check(list.BaseDir))
-                    ++list.ErrorCount;
-                ++list.CheckedCount;
-            });
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    Gauge->hide();
-    UpdateCounters();
-    ShowResult(*this, CheckResultText(), list.CheckedCount, list.ErrorCount, BreakRequested);
-    SetWorkState(wsReady);
-    busy.Restore();
-    RepaintRows(*this);
-    if (failure)
-        std::rethrow_exception(failure);
+    TLongRun run(*this, wsRunning);
+    const TSelectionRun selection(*this);
+    TWindowRun observer(*this, run, selection.Count(), selection.Options(CheckProgressText()));
+    TLongRun::Guarded([&] { RunEntries(list, {.Kind = TRunKind::Check, .Rows = &selection.Rows}, observer); },
+                      [&](bool) {
+                          const bool interrupted = BreakRequested;
+                          run.End();
+                          UpdateCounters();
+                          ShowResult(*this, CheckResultText(), list.CheckedCount, list.ErrorCount,
+                                     interrupted);
+                          RepaintRows(*this);
+                      });
 }
 
 void TMainForm::CheckAllActionExecute() {
     CheckErrors.clear();
-    TBusyCursor busy;
-    SetWorkState(wsRunning);
+    TLongRun run(*this, wsRunning);
     bool passed = true;
-    bool interrupted = false;
     TVerItemList& list = VerList();
     list.CheckedCount = 0;
     list.ErrorCount = 0;
-    const int count = list.Count();
-    Gauge->setRange(0, count);
-    Gauge->setValue(0);
-    Gauge->show();
-
-    std::exception_ptr failure;
-    try {
-        TProgressDisplay progress(*this, CheckProgressText(), count);
-        for (int i = 0; i < count; ++i) {
-            ProcessPendingEvents();
-            TVerItem& item = list.Items(i);
-            progress.Step(i + 1, item.FileName);
-            if (!item.Check(list.BaseDir)) {
-                ++list.ErrorCount;
+    TWindowRun observer(*this, run, list.Count(),
+                        {.ProgressFormat = &CheckProgressText(), .FailureLines = &CheckErrors});
+    TLongRun::Guarded(
+        [&] {
+            // The list itself also after a break.
+            const TRunResult result =
+                RunEntries(list, {.Kind = TRunKind::Check, .ListHash = true}, observer);
+            passed = result.Errors == 0;
+            CompareListHash(*this, observer, passed);
+        },
+        [&](bool failed) {
+            // A check cut short by a failure has not shown the files to be intact.
+            if (failed)
                 passed = false;
-                CheckErrors.push_back(item.FileName + " : " + item.CheckMessage);
+            const bool interrupted = BreakRequested;
+            run.End();
+            if (FinishUnattendedCheck(*this, passed))
+                return;
+            UpdateCounters();
+            if (interrupted) {
+                ShowResult(*this, CheckResultText(), list.CheckedCount, list.ErrorCount, true);
+            } else {
+                ShowCheckSummary(passed);
+                SetStatusText(FormatText(CheckResultText(), list.CheckedCount, list.ErrorCount));
             }
-            progress.Position(i);
-            ++list.CheckedCount;
-            if (BreakRequested)
-                break;
-        }
-        progress.Flush();
-        CheckListHash(*this, passed);
-    } catch (...) {
-        failure = std::current_exception();
-        // A check cut short by a failure has not shown the files to be intact.
-        passed = false;
-    }
-    interrupted = BreakRequested;
-
-    Gauge->hide();
-    SetWorkState(wsReady);
-    busy.Restore();
-    if (!FinishUnattendedCheck(*this, passed)) {
-        UpdateCounters();
-        if (interrupted) {
-            ShowResult(*this, CheckResultText(), list.CheckedCount, list.ErrorCount, true);
-        } else {
-            ShowCheckSummary(passed);
-            SetStatusText(FormatText(CheckResultText(), list.CheckedCount, list.ErrorCount));
-        }
-        RepaintRows(*this);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+            RepaintRows(*this);
+        });
 }
 
 void TMainForm::ShowCheckSummary(bool passed) {

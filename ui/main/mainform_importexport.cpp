@@ -4,6 +4,7 @@
 #include "ui/main/busycursor.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
+#include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
 #include "util/files.h"
@@ -200,20 +201,15 @@ void TMainForm::ImportAndCalc() {
         return;
     }
     bool saved = false;
-    std::exception_ptr failure;
-    try {
-        saved = SaveList(false, false, true);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!saved) {
-        ExitCode() = 4;
-        if (WorkState != wsReady)
-            SetWorkState(wsReady);
-    }
-    if (!RunOptions().CloseAfterRun && WorkState != wsReady)
-        SetWorkState(wsReady);
-    EndImportRun(*this);
-    if (failure)
-        std::rethrow_exception(failure);
+    TLongRun::Guarded([&] { saved = SaveList(false, false, true); },
+                      [&](bool) {
+                          if (!saved) {
+                              ExitCode() = 4;
+                              if (WorkState != wsReady)
+                                  SetWorkState(wsReady);
+                          }
+                          if (!RunOptions().CloseAfterRun && WorkState != wsReady)
+                              SetWorkState(wsReady);
+                          EndImportRun(*this);
+                      });
 }

@@ -1,6 +1,6 @@
 // The report of the list: built with progress and interruption, previewed, printed and
 // saved from the preview.
-#include "ui/main/busycursor.h"
+#include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 
 #include "core/report.h"
@@ -34,28 +34,25 @@ void TMainForm::PrintActionExecute() {
     TReport report;
     std::string failure;
     {
-        TBusyCursor busy;
-        SetWorkState(wsRunning);
-        Gauge->setRange(0, VerList().Count());
-        Gauge->setValue(0);
-        Gauge->show();
+        TLongRun run(*this, wsRunning);
+        run.ShowBar(VerList().Count());
         try {
-            BuildReport(VerList(), VrfFileName, report, [this](int ordinal, int count) {
+            BuildReport(VerList(), VrfFileName, report, [this, &run](int ordinal, int count) {
                 if (BreakRequested)
                     return false;
-                ProcessPendingEvents();
-                SetStatusText(ProgressText(ordinal, count));
-                Gauge->setValue(ordinal - 1);
+                run.SetStatus(ProgressText(ordinal, count));
+                run.SetPosition(ordinal - 1);
+                run.Turn();
                 return true;
             });
         } catch (const std::exception& error) {
             failure = error.what();
         }
         // The ready state sets BreakRequested again, so the interruption is read first.
-        Gauge->hide();
-        SetStatusText(BreakRequested ? Ansi("Операция была прервана пользователем. ")
-                                     : Ansi("Отчет создан успешно"));
-        SetWorkState(wsReady);
+        const bool interrupted = BreakRequested;
+        run.End();
+        SetStatusText(interrupted ? Ansi("Операция была прервана пользователем. ")
+                                  : Ansi("Отчет создан успешно"));
     }
     if (!failure.empty()) {
         ShowErr(failure);

@@ -1,0 +1,69 @@
+#pragma once
+// One long command of the window (calculate, check, adding, report) from start to end: the
+// work state, the hourglass, the progress bar and status text, the pacing of progress and
+// events, and the way back to the ready state on every path, failures included.
+#include <chrono>
+#include <functional>
+#include <string>
+
+class TMainForm;
+
+// Painting the status line and the progress bar, and letting events run, for every entry
+// would cost more than hashing a small file, so a run does both at most once per interval.
+// Tests set 0 to see every turn.
+void SetProgressInterval(std::chrono::nanoseconds interval);
+std::chrono::nanoseconds ProgressInterval();
+
+// printf-style formatting of CP1251 texts ("%d" and "%s" only).
+std::string FormatText(const std::string& format, int a, int b, const std::string& s = {});
+
+class TLongRun {
+  public:
+    // Switches the window to `state` (the running state unless told otherwise) and shows the
+    // hourglass.
+    explicit TLongRun(TMainForm& form, int state);
+    // Ends the run if the command did not (a failure on the way).
+    ~TLongRun();
+    TLongRun(const TLongRun&) = delete;
+    TLongRun& operator=(const TLongRun&) = delete;
+
+    // Runs the command's body, then its completion with whether the body failed; a failure is
+    // passed on after the completion, so that the window is whole again when it is shown.
+    static void Guarded(const std::function<void()>& body,
+                        const std::function<void(bool failed)>& completion);
+
+    // The progress bar from 0 to `maximum`, at 0, shown.
+    void ShowBar(int maximum);
+    // The status text and bar position to show at the next turn that is due. The formatted
+    // text is built only when it is shown; `format` and `name` must live until then.
+    void SetStatus(std::string text);
+    void SetStatus(const std::string& format, int a, int b, const std::string& name);
+    void SetPosition(int position);
+    // Rows processed by the run leave the selection at every turn that shows progress.
+    void Deselect(int row);
+
+    // When the interval is over: shows what is pending, then lets the window run its events.
+    void Turn();
+    // Shows what is pending now (before a dialog opens over the window, and at the end).
+    void Show();
+    // Hides the bar, returns the window to the ready state and restores the cursor. Later
+    // calls do nothing.
+    void End();
+
+  private:
+    void ApplyDeselection();
+
+    TMainForm& Form;
+    bool Ended = false;
+    std::string Status;
+    const std::string* Format = nullptr;
+    int A = 0;
+    int B = 0;
+    const std::string* Name = nullptr;
+    bool StatusPending = false;
+    int Position = 0;
+    bool PositionPending = false;
+    int FirstRow = -1; // processed rows not yet taken out of the selection
+    int LastRow = -1;
+    std::chrono::steady_clock::time_point LastTurn{};
+};
