@@ -260,6 +260,7 @@ class TRun {
         }
         // Nothing more is hashed: the list's own hash needs no workers.
         Pool.reset();
+        Observer.EntriesEnded();
         return result;
     }
 

@@ -41,6 +41,8 @@ class TRunObserver {
         (void)index;
         (void)failed;
     }
+    // The entries are over, done or stopped; the list's own hash follows where asked for.
+    virtual void EntriesEnded() {}
     // The list's own hash was computed into `hash`, or could not be (`computed` false).
     virtual void ListHashDone(bool computed, const THashValue& hash) {
         (void)computed;

@@ -3,14 +3,15 @@
 // text), the current row alone, the empty list, Check all with its summaries, the break,
 // closing the window during a run, failures inside a run, the unattended decision at the
 // end of Check all and the start-up check.
+#include "core/runengine.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
-#include "ui/main/mainform.h"
 #include "ui/main/longrun.h"
+#include "ui/main/mainform.h"
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
@@ -50,11 +51,15 @@ class CalcCheckTest : public MainWindowTest {
     void SetUp() override {
         MainWindowTest::SetUp();
         SetProgressInterval(std::chrono::nanoseconds(0));
+        // Files hashed on the window's thread: events run exactly once before each entry.
+        SetRunWorkers(0);
     }
 
     void TearDown() override {
         Form.reset();
         SetProgressInterval(std::chrono::milliseconds(15));
+        SetRunWorkers(-1);
+        SetRunHasher({});
         MainWindowTest::TearDown();
     }
 
@@ -146,15 +151,16 @@ TEST_F(CalcCheckTest, ThreeSelectedRowsAreProcessedInOrderWithProgressAndLoseThe
     Select({2, 5, 7});
     Trigger("CalcAction");
 
-    // Before each entry the window shows the step before it.
+    // Before each entry the window shows the step before it, done: each entry is 1000 steps
+    // of the bar.
     ASSERT_EQ(Seen.size(), 3u);
     EXPECT_EQ(Seen[1].Status, "Расчет 1 из 3  " + Name(2));
     EXPECT_EQ(Seen[2].Status, "Расчет 2 из 3  " + Name(5));
-    EXPECT_EQ(Seen[1].Gauge, 0);
-    EXPECT_EQ(Seen[2].Gauge, 1);
+    EXPECT_EQ(Seen[1].Gauge, 1000);
+    EXPECT_EQ(Seen[2].Gauge, 2000);
     EXPECT_TRUE(Seen[1].GaugeShown);
-    EXPECT_EQ(Form->Gauge->maximum(), 3);
-    EXPECT_EQ(Form->Gauge->value(), 2);
+    EXPECT_EQ(Form->Gauge->maximum(), 3000);
+    EXPECT_EQ(Form->Gauge->value(), 3000);
     EXPECT_TRUE(Form->Gauge->isHidden());
 
     EXPECT_TRUE(SelectedRows().empty());
@@ -210,7 +216,11 @@ TEST_F(CalcCheckTest, WithFewerThanTwoSelectedRowsOnlyTheCurrentRowIsProcessed) 
         EXPECT_EQ(Status(), "Рассчитано файлов (1) Ошибок (0)");
         EXPECT_FALSE(Entry(3).Checked);
         EXPECT_EQ(SelectedRows(), before);
-        EXPECT_TRUE(Seen.empty()); // no progress, no events let through
+        // The window stays alive, but shows no progress.
+        for (const Shown& shown : Seen) {
+            EXPECT_FALSE(shown.GaugeShown);
+            EXPECT_EQ(shown.Status.find("из"), std::string::npos) << shown.Status;
+        }
         EXPECT_FALSE(Form->Gauge->isVisible());
         MakeFile(Name(3), "contents 3");
         Entry(3).Calc(Dir.path());
@@ -285,7 +295,7 @@ TEST_F(CalcCheckTest, CheckAllOfAnIntactListShowsTheSuccessSummary) {
     EXPECT_TRUE(Form->CheckErrors.empty());
     // The last entry's progress is on show while the list's own hash is computed.
     EXPECT_EQ(Seen.back().Status, "Проверка 3 из 3  " + Name(2));
-    EXPECT_EQ(Seen.back().Gauge, 2);
+    EXPECT_EQ(Seen.back().Gauge, 3000);
     EXPECT_FALSE(Form->Modified);
     EXPECT_EQ(Form->WorkState, wsReady);
     EXPECT_EQ(Form->EndRequested(), false);
@@ -325,21 +335,21 @@ TEST_F(CalcCheckTest, CheckAllOfIntactFilesWithADamagedListHash) {
     EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + "Файл верификации искажен");
 }
 
-TEST_F(CalcCheckTest, EscDuringEntryFiveStopsAfterEntrySixWithoutSummary) {
+TEST_F(CalcCheckTest, EscDuringEntryFiveStopsAfterItWithoutSummary) {
     OpenList(100, "список");
-    // Esc arrives while entry 5 is checked: it is seen when events run before entry 6.
+    // Esc arrives while entry 5 is checked: it is seen when events run after it.
     OnEvents = [this](int step) {
         if (step == 6)
             QTest::keyClick(Form.get(), Qt::Key_Escape);
     };
     Trigger("CheckAllAction");
-    EXPECT_EQ(Form->VerList().CheckedCount, 6);
-    EXPECT_TRUE(Entry(5).Checked);
-    EXPECT_FALSE(Entry(6).Checked);
+    EXPECT_EQ(Form->VerList().CheckedCount, 5);
+    EXPECT_TRUE(Entry(4).Checked);
+    EXPECT_FALSE(Entry(5).Checked);
     // The list's hash was still computed (every entry written) and compared.
     EXPECT_EQ(EventSteps, 6 + 100);
     EXPECT_EQ(Form->VerList().ErrorCount, 0);
-    EXPECT_EQ(Status(), "Операция была прервана пользователем. Проверено файлов (6) Ошибок (0)");
+    EXPECT_EQ(Status(), "Операция была прервана пользователем. Проверено файлов (5) Ошибок (0)");
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
@@ -350,8 +360,9 @@ TEST_F(CalcCheckTest, BreakButtonStopsCalculateOnSelectedRowsLeavingTheRestSelec
     OpenList(6);
     SetCurrent(0);
     Select({0, 1, 2, 3, 4});
+    // Clicked while row 1 is calculated: seen after it.
     OnEvents = [this](int step) {
-        if (step == 2)
+        if (step == 3)
             Form->BreakBtn->click();
     };
     Trigger("CalcAction");
@@ -365,12 +376,11 @@ TEST_F(CalcCheckTest, BreakButtonStopsCalculateOnSelectedRowsLeavingTheRestSelec
 // Processed rows leave the selection together as often as the progress is shown; rows in
 // between that were never selected stay unselected, and unprocessed ones stay selected.
 TEST_F(CalcCheckTest, ScatteredSelectionLosesOnlyItsProcessedRowsWhenTakenOutTogether) {
-    SetProgressInterval(std::chrono::hours(1));
     OpenList(10);
     SetCurrent(0);
     Select({1, 3, 4, 6, 8});
     OnEvents = [this](int step) {
-        if (step == 4) // while row 6 (the fourth selected) runs
+        if (step == 5) // while row 6 (the fourth selected) runs
             Form->BreakBtn->click();
     };
     Trigger("CalcAction");

@@ -3,6 +3,7 @@
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/dialogs/printform.h"
+#include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
 #include "util/hooks.h"
@@ -40,6 +41,7 @@ class ReportCommandTest : public ::testing::Test {
     void SetUp() override {
         RunOptions() = TRunOptions{};
         RunOptions().ProgramDir = Dir.path() + "/";
+        SetProgressInterval(std::chrono::nanoseconds(0)); // events at every element
         InstallMessageHooks();
         SetProcessEventsHook([this] {
             Steps.push_back({Form->WorkState, Form->Gauge->isVisible(), Form->BreakBtn->isVisible(),
@@ -69,6 +71,7 @@ class ReportCommandTest : public ::testing::Test {
         SetPrintDialogHook({});
         SetMsgAnswerHook({});
         SetProcessEventsHook({});
+        SetProgressInterval(std::chrono::milliseconds(15));
         RunOptions() = TRunOptions{};
     }
 
@@ -133,9 +136,9 @@ TEST_F(ReportCommandTest, BuildsWithProgressThenPreviewsAndPrints) {
         EXPECT_TRUE(step.GaugeShown);
         EXPECT_TRUE(step.BreakShown);
     }
-    // Each step sees the text the previous entry wrote.
-    EXPECT_EQ(Steps[1].Status, Ansi("Создание отчета, эелемент 1 из 3"));
-    EXPECT_EQ(Steps[2].Status, Ansi("Создание отчета, эелемент 2 из 3"));
+    // Each step names the element being added.
+    EXPECT_EQ(Steps[0].Status, Ansi("Создание отчета, эелемент 1 из 3"));
+    EXPECT_EQ(Steps[2].Status, Ansi("Создание отчета, эелемент 3 из 3"));
 
     EXPECT_NE(shownText.find(U("Имя файла верификации: list.vrf")), std::string::npos);
     EXPECT_NE(shownText.find(U("Имя = ./c.txt\nХэш = Не расчитан\n")), std::string::npos);

@@ -163,7 +163,7 @@ void AddCandidates(TMainForm& w, TLongRun& run, const std::vector<std::string>& 
         w.Modified = true;
         w.ListModel().AppendItem(std::move(item));
         run.SetStatus(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
-                        name);
+                      name);
         names.insert(std::move(name));
     }
     run.Show();

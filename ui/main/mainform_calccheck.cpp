@@ -92,8 +92,9 @@ class TWindowRun final : public TRunObserver {
     void EntryProgress(uint64_t bytesDone, int64_t sizeOf) override {
         if (Options.ProgressFormat == nullptr || sizeOf <= 0)
             return;
-        const auto part = static_cast<int>(std::min<uint64_t>(bytesDone, static_cast<uint64_t>(sizeOf)) *
-                                           static_cast<uint64_t>(Steps) / static_cast<uint64_t>(sizeOf));
+        const auto part =
+            static_cast<int>(std::min<uint64_t>(bytesDone, static_cast<uint64_t>(sizeOf)) *
+                             static_cast<uint64_t>(Steps) / static_cast<uint64_t>(sizeOf));
         Run.SetPosition(Ordinal * Steps + part);
     }
     void EntryDone(int ordinal, int index, bool failed) override {
@@ -107,6 +108,8 @@ class TWindowRun final : public TRunObserver {
             Options.FailureLines->push_back(item.FileName + " : " + item.CheckMessage);
         }
     }
+    // The last step stays on show while the list's own hash is computed.
+    void EntriesEnded() override { Run.Show(); }
     void ListHashDone(bool computed, const THashValue& hash) override {
         ListHashComputed = computed;
         ListHash = hash;
@@ -279,15 +282,15 @@ void TMainForm::CheckActionExecute() {
     TLongRun run(*this, wsRunning);
     const TSelectionRun selection(*this);
     TWindowRun observer(*this, run, selection.Count(), selection.Options(CheckProgressText()));
-    TLongRun::Guarded([&] { RunEntries(list, {.Kind = TRunKind::Check, .Rows = &selection.Rows}, observer); },
-                      [&](bool) {
-                          const bool interrupted = BreakRequested;
-                          run.End();
-                          UpdateCounters();
-                          ShowResult(*this, CheckResultText(), list.CheckedCount, list.ErrorCount,
-                                     interrupted);
-                          RepaintRows(*this);
-                      });
+    TLongRun::Guarded(
+        [&] { RunEntries(list, {.Kind = TRunKind::Check, .Rows = &selection.Rows}, observer); },
+        [&](bool) {
+            const bool interrupted = BreakRequested;
+            run.End();
+            UpdateCounters();
+            ShowResult(*this, CheckResultText(), list.CheckedCount, list.ErrorCount, interrupted);
+            RepaintRows(*this);
+        });
 }
 
 void TMainForm::CheckAllActionExecute() {
