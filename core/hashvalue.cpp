@@ -78,8 +78,21 @@ bool CalcFileHash(const std::string& path, THashValue& hash) {
 
 namespace {
 
-int ReportToProgress(void* context, uint64_t bytesDone) {
-    return static_cast<THashProgress*>(context)->Report(bytesDone) ? 1 : 0;
+// The hashing library's progress, passed on; the size comes with the first report.
+struct TProgressRelay {
+    THashProgress& Progress;
+    bool Started = false;
+    uint64_t Done = 0;
+};
+
+int RelayProgress(void* context, uint64_t bytesDone, uint64_t fileSize) {
+    auto& relay = *static_cast<TProgressRelay*>(context);
+    if (!relay.Started) {
+        relay.Started = true;
+        relay.Progress.Start(static_cast<int64_t>(fileSize));
+    }
+    relay.Done = bytesDone;
+    return relay.Progress.Report(bytesDone) ? 1 : 0;
 }
 
 class TNoProgress final : public THashProgress {
@@ -87,53 +100,73 @@ class TNoProgress final : public THashProgress {
     bool Report(uint64_t) override { return false; }
 };
 
-// The hash of a file whose FileSizeOf is known: the fixed value for an empty file, else the
-// library's.
-int16_t HashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash,
-                   THashProgress& progress) {
-    if (sizeOf == 0) {
-        hash.fill(0xFF);
-        return HASH_OK;
-    }
-    const std::optional<std::string> systemPath = SystemPath(path);
-    if (!systemPath) {
-        return HASH_ERR_OPEN;
-    }
-    THashValue buffer{};
-    const int16_t result =
-        HashFileProgress(systemPath->c_str(), buffer.data(), &ReportToProgress, &progress);
-    if (result == HASH_OK) {
-        hash = buffer;
-    }
+TFileResult Outcome(TFileResult::TOutcome outcome) {
+    return {outcome, {}};
+}
+
+TFileResult EmptyFileResult() {
+    TFileResult result{TFileResult::TOutcome::Hashed, {}};
+    result.Hash.fill(0xFF);
     return result;
+}
+
+// What a file the library could not open or refused is: not found (missing, or a directory),
+// an empty file (its fixed value needs no reading), or a failure.
+TFileResult UnopenedFileResult(const std::string& path) {
+    const TFileProbe probe = ProbeFile(path);
+    if (!probe.Exists) {
+        return Outcome(TFileResult::TOutcome::NotFound);
+    }
+    if (probe.SizeOf == 0) {
+        return EmptyFileResult();
+    }
+    return Outcome(TFileResult::TOutcome::Failed);
 }
 
 } // namespace
 
 bool CalcFileHashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash) {
-    TNoProgress progress;
-    return HashOfSize(path, sizeOf, hash, progress) == HASH_OK;
+    if (sizeOf == 0) {
+        hash.fill(0xFF);
+        return true;
+    }
+    const std::optional<std::string> systemPath = SystemPath(path);
+    if (!systemPath) {
+        return false;
+    }
+    THashValue buffer{};
+    if (HashFile(systemPath->c_str(), buffer.data()) != HASH_OK) {
+        return false;
+    }
+    hash = buffer;
+    return true;
 }
 
+// The library is asked first and the file examined only when it refuses: most files open, and
+// one path look-up per file is a good part of checking many small ones.
 TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
-    const TFileProbe probe = ProbeFile(path);
-    if (!probe.Exists) {
-        return {TFileResult::TOutcome::NotFound, {}};
+    const std::optional<std::string> systemPath = SystemPath(path);
+    if (!systemPath) {
+        return Outcome(TFileResult::TOutcome::NotFound);
     }
-    progress.Start(probe.SizeOf);
+    TProgressRelay relay{progress};
     TFileResult result;
-    switch (HashOfSize(path, probe.SizeOf, result.Hash, progress)) {
+    switch (HashFileProgress(systemPath->c_str(), result.Hash.data(), &RelayProgress, &relay)) {
     case HASH_OK:
+        // A regular file that is empty and not hidden has the fixed value of an empty file.
+        if (relay.Done == 0 && !IsHiddenName(path)) {
+            return EmptyFileResult();
+        }
         result.Outcome = TFileResult::TOutcome::Hashed;
-        break;
+        return result;
     case HASH_STOPPED:
-        result.Outcome = TFileResult::TOutcome::Stopped;
-        break;
+        return Outcome(TFileResult::TOutcome::Stopped);
+    case HASH_ERR_OPEN:
+    case HASH_ERR_NOT_REGULAR:
+        return UnopenedFileResult(path);
     default:
-        result.Outcome = TFileResult::TOutcome::Failed;
-        break;
+        return Outcome(TFileResult::TOutcome::Failed);
     }
-    return result;
 }
 
 TFileResult HashFileOf(const std::string& path) {

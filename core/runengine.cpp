@@ -16,13 +16,16 @@ using TClock = std::chrono::steady_clock;
 
 // Well under the 50 ms within which the window must see its events again.
 constexpr std::chrono::milliseconds kTurnInterval(20);
-// Reads in flight per CPU: a cold page cache needs many at once, a warm one is CPU-bound
-// and loses nothing to threads that wait for their turn on a CPU.
-constexpr int kWorkersPerCpu = 4;
+// Reads in flight per CPU: a cold page cache needs many at once (20,000 small files took 0.72 s
+// with 8 threads on two CPUs and 0.50 s with 16 to 128), while a warm one is CPU-bound and
+// loses little to threads that wait for their turn on a CPU.
+constexpr int kWorkersPerCpu = 8;
 constexpr int kMaxWorkers = 64;
 // Entries handed out ahead of the one being applied, per worker: enough that a slow file
 // does not leave the other workers idle, few enough that memory does not grow with the list.
 constexpr int kWindowPerWorker = 8;
+// Jobs the calling thread lets the workers finish before it is woken.
+constexpr int64_t kWakeBatch = 16;
 
 THasher& runHasher() {
     static THasher hasher;
@@ -57,12 +60,12 @@ bool NeedsFile(TRunKind kind, const TVerItem& item) {
 
 // ---- Where the result of one entry comes from ---------------------------------------------
 
-// One entry handed to the workers: filled on the calling thread, hashed by one worker, read
-// back on the calling thread once Done is seen under the pool's lock.
+// One entry handed to the workers: filled on the calling thread before it is published,
+// hashed by one worker, read back on the calling thread once Done is seen.
 struct TJob {
     std::string Path;
     bool NeedsHash = false;
-    bool Done = false; // guarded by the pool's mutex
+    std::atomic<bool> Done{false};
     std::atomic<uint64_t> BytesDone{0};
     std::atomic<int64_t> SizeOf{-1};
     TFileResult Result;
@@ -84,8 +87,11 @@ class TJobProgress final : public THashProgress {
     const std::atomic<bool>& Cancelled;
 };
 
-// A ring of jobs and the threads that work it. Destroying the pool cancels what is in flight
-// and joins every thread, on every way out of a run.
+// A ring of jobs and the threads that work it. Thousands of small files pass through it per
+// second, so nobody sleeps or wakes anybody while there is work: workers claim jobs with an
+// atomic counter and sleep only when the ring is empty, the calling thread hands out jobs in
+// batches and is woken only for the job it waits for. Destroying the pool cancels what is in
+// flight and joins every thread, on every way out of a run.
 class TWorkerPool {
   public:
     TWorkerPool(int workers, THasher hasher)
@@ -104,67 +110,96 @@ class TWorkerPool {
     TWorkerPool(const TWorkerPool&) = delete;
     TWorkerPool& operator=(const TWorkerPool&) = delete;
 
-    int64_t Window() const { return static_cast<int64_t>(Ring.size()); }
     TJob& Job(int64_t ordinal) { return Ring[static_cast<size_t>(ordinal) % Ring.size()]; }
 
-    // Hands out jobs up to (not including) `end`; `fill` sets a job's path and NeedsHash.
-    // The slots reused are those of entries already applied.
-    template <class Fill> void SubmitUpTo(int64_t end, Fill fill) {
-        int64_t added = 0;
-        {
-            const std::lock_guard lock(Mutex);
-            if (end <= Submitted) {
-                return;
-            }
-            added = end - Submitted;
-            for (; Submitted < end; ++Submitted) {
-                TJob& job = Job(Submitted);
-                job.Result = {};
-                job.Error = nullptr;
-                job.BytesDone.store(0, std::memory_order_relaxed);
-                job.SizeOf.store(-1, std::memory_order_relaxed);
-                fill(Submitted, job);
-                job.Done = !job.NeedsHash;
-            }
+    // Before the calling thread takes job `ordinal`: when half the ring is free, hands out
+    // jobs up to a full ring (but not past `count`). `fill` sets a job's Path and NeedsHash;
+    // the slots reused are those of entries already applied.
+    template <class Fill> void Refill(int64_t ordinal, int64_t count, Fill fill) {
+        const auto window = static_cast<int64_t>(Ring.size());
+        const int64_t submitted = Submitted.load(std::memory_order_relaxed);
+        const int64_t end = std::min(count, ordinal + window);
+        if (submitted >= end || submitted - ordinal > window / 2) {
+            return;
         }
-        // One new job wakes one worker: waking all for it would cost a switch per worker.
-        if (added == 1) {
-            WorkReady.notify_one();
-        } else {
-            WorkReady.notify_all();
+        for (int64_t next = submitted; next < end; ++next) {
+            TJob& job = Job(next);
+            job.Result = {};
+            job.Error = nullptr;
+            job.BytesDone.store(0, std::memory_order_relaxed);
+            job.SizeOf.store(-1, std::memory_order_relaxed);
+            fill(next, job);
+            // Also a job without a file is marked done by a worker: a slot is reused only once
+            // the worker that claimed its last job is through with it.
+            job.Done.store(false, std::memory_order_relaxed);
         }
+        Submitted.store(end, std::memory_order_release);
+        Signal.fetch_add(1, std::memory_order_release);
+        Signal.notify_all();
     }
 
-    // Waits up to `timeout` for the job; true once it is done.
-    bool WaitFor(int64_t ordinal, std::chrono::milliseconds timeout) {
-        std::unique_lock lock(Mutex);
+    // Waits up to `timeout` for job `ordinal`; true once it is done (its result is then
+    // visible). The calling thread is much faster than the workers, so it would catch up with
+    // them at every entry: it sleeps until a batch of jobs is done instead of one, so that it
+    // is woken once per batch. `last` is the run's last job.
+    bool WaitFor(int64_t ordinal, int64_t last, std::chrono::milliseconds timeout) {
         TJob& job = Job(ordinal);
-        return JobDone.wait_for(lock, timeout, [&job] { return job.Done; });
+        if (job.Done.load()) {
+            return true;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::unique_lock lock(Mutex);
+        // Only a job handed out can be waited for.
+        const int64_t batch = std::min(kWakeBatch, static_cast<int64_t>(Ring.size()) / 4);
+        int64_t wakeAt = std::min({ordinal + batch, last, Submitted.load() - 1});
+        for (;;) {
+            // Waiting is set before Done is read, and a worker sets Done before it reads
+            // Waiting, so one of the two always sees the other.
+            Waiting.store(wakeAt);
+            if (job.Done.load()) {
+                break;
+            }
+            if (Job(wakeAt).Done.load()) {
+                wakeAt = ordinal; // the batch is through but this job is not: wait for it alone
+                continue;
+            }
+            if (JobDone.wait_until(lock, deadline) == std::cv_status::timeout) {
+                break;
+            }
+        }
+        Waiting.store(-1);
+        return job.Done.load();
     }
 
     void Cancel() {
-        {
-            const std::lock_guard lock(Mutex);
-            Cancelled = true;
-        }
-        CancelFlag.store(true, std::memory_order_relaxed);
-        WorkReady.notify_all();
+        CancelFlag.store(true);
+        Signal.fetch_add(1, std::memory_order_release);
+        Signal.notify_all();
     }
 
   private:
     void WorkLoop() {
-        std::unique_lock lock(Mutex);
         for (;;) {
-            WorkReady.wait(lock, [this] { return Cancelled || Taken < Submitted; });
-            if (Cancelled) {
+            const unsigned signal = Signal.load(std::memory_order_acquire);
+            if (CancelFlag.load()) {
                 return;
             }
-            TJob& job = Job(Taken++);
+            int64_t taken = Taken.load(std::memory_order_relaxed);
+            if (taken >= Submitted.load(std::memory_order_acquire)) {
+                Signal.wait(signal, std::memory_order_acquire);
+                continue;
+            }
+            if (!Taken.compare_exchange_weak(taken, taken + 1, std::memory_order_acq_rel)) {
+                continue;
+            }
+            TJob& job = Job(taken);
             if (job.NeedsHash) {
-                lock.unlock();
                 Hash(job);
-                lock.lock();
-                job.Done = true;
+            }
+            job.Done.store(true);
+            const int64_t waiting = Waiting.load();
+            if (waiting >= 0 && taken >= waiting) {
+                const std::lock_guard lock(Mutex);
                 JobDone.notify_one();
             }
         }
@@ -181,13 +216,14 @@ class TWorkerPool {
 
     std::vector<TJob> Ring;
     THasher Hasher;
-    std::mutex Mutex;
-    std::condition_variable WorkReady;
-    std::condition_variable JobDone;
-    int64_t Submitted = 0; // jobs handed out
-    int64_t Taken = 0;     // jobs a worker has begun
-    bool Cancelled = false;
+    std::atomic<int64_t> Submitted{0}; // jobs handed out
+    std::atomic<int64_t> Taken{0};     // jobs a worker has claimed
+    std::atomic<unsigned> Signal{0};   // changes when jobs are handed out or cancelled
     std::atomic<bool> CancelFlag{false};
+    // The calling thread sleeps only here, and is woken only for the job it waits for.
+    std::mutex Mutex;
+    std::condition_variable JobDone;
+    std::atomic<int64_t> Waiting{-1};
     std::vector<std::thread> Threads;
 };
 
@@ -316,19 +352,18 @@ class TRun {
     }
 
     std::optional<TFileResult> FromWorkers(int ordinal) {
-        Pool->SubmitUpTo(std::min<int64_t>(Count, ordinal + Pool->Window()),
-                         [this](int64_t next, TJob& job) {
-                             const TVerItem& item = List.Items(IndexOf(static_cast<int>(next)));
-                             job.NeedsHash = NeedsFile(Request.Kind, item);
-                             job.Path = job.NeedsHash ? item.ResolvePath(List.BaseDir) : "";
-                         });
+        Pool->Refill(ordinal, Count, [this](int64_t next, TJob& job) {
+            const TVerItem& item = List.Items(IndexOf(static_cast<int>(next)));
+            job.NeedsHash = NeedsFile(Request.Kind, item);
+            job.Path = job.NeedsHash ? item.ResolvePath(List.BaseDir) : "";
+        });
         TJob& job = Pool->Job(ordinal);
-        while (!Pool->WaitFor(ordinal, kTurnInterval)) {
+        while (!Pool->WaitFor(ordinal, Count - 1, kTurnInterval)) {
             Observer.EntryProgress(job.BytesDone.load(std::memory_order_relaxed),
                                    job.SizeOf.load(std::memory_order_relaxed));
             Observer.Turn();
             // A hash that completed meanwhile is applied: only one cut short is dropped.
-            if (Observer.StopRequested() && !Pool->WaitFor(ordinal, std::chrono::milliseconds(0))) {
+            if (Observer.StopRequested() && !job.Done.load()) {
                 Pool->Cancel();
                 return std::nullopt;
             }

@@ -10,6 +10,7 @@
 #include "util/text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -312,7 +313,45 @@ std::optional<int32_t> ParseInt(std::string_view text) {
 // StrToHash for a line of the file: the usual line of 32 hexadecimal words is parsed in one
 // pass (a million entries must load quickly); anything else goes to StrToHash itself, which
 // gives all zero bytes or fails exactly as it always does.
+// The hexadecimal value of a character, or -1, looked up in a table: reading a list of many
+// entries parses 32 digits pairs per entry.
+constexpr std::array<int8_t, 256> kHexValues = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) {
+        values[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
+    }
+    for (int c = 'A'; c <= 'F'; ++c) {
+        values[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
+        values[static_cast<size_t>(c - 'A' + 'a')] = static_cast<int8_t>(c - 'A' + 10);
+    }
+    return values;
+}();
+
+// The line as this program writes it: 32 groups of two hexadecimal digits and a blank.
+bool ParseCanonicalHashLine(const std::string& line, THashValue& hash) {
+    constexpr size_t kGroup = 3;
+    if (line.size() != hash.size() * kGroup) {
+        return false;
+    }
+    THashValue parsed{};
+    for (size_t i = 0; i < parsed.size(); ++i) {
+        const size_t at = i * kGroup;
+        const int high = kHexValues[static_cast<unsigned char>(line[at])];
+        const int low = kHexValues[static_cast<unsigned char>(line[at + 1])];
+        if (high < 0 || low < 0 || line[at + 2] != ' ') {
+            return false;
+        }
+        parsed[i] = static_cast<uint8_t>((high << 4) | low);
+    }
+    hash = parsed;
+    return true;
+}
+
 void ParseHashLine(const std::string& line, THashValue& hash) {
+    if (ParseCanonicalHashLine(line, hash)) {
+        return;
+    }
     THashValue parsed{};
     size_t words = 0;
     size_t pos = 0;
@@ -347,8 +386,15 @@ void ParseHashLine(const std::string& line, THashValue& hash) {
 }
 
 // The hash value as one line of 32 groups "XX ".
+// The hash's text form on one line: 32 groups "XX ".
 std::string HashLine(const THashValue& hash) {
-    return ReplaceStr(HashToStr(hash), kCrLf, "");
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string line(hash.size() * 3, ' ');
+    for (size_t i = 0; i < hash.size(); ++i) {
+        line[i * 3] = kDigits[hash[i] >> 4];
+        line[i * 3 + 1] = kDigits[hash[i] & 0x0F];
+    }
+    return line;
 }
 
 void WriteTextLine(TFileOutput& out, std::string_view text) {

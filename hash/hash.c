@@ -57,10 +57,12 @@ typedef struct {
     HashProgressFn fn;
     void* context;
     uint64_t done;
+    uint64_t size;
 } progress_t;
 
 static int should_stop(progress_t* progress) {
-    return progress->fn != NULL && progress->fn(progress->context, progress->done) != 0;
+    return progress->fn != NULL &&
+           progress->fn(progress->context, progress->done, progress->size) != 0;
 }
 
 /* Feeds the file's bytes into ctx until the end of the file. */
@@ -124,7 +126,7 @@ int16_t HashFile(const char* path, uint8_t* hash) {
 
 int16_t HashFileProgress(const char* path, uint8_t* hash, HashProgressFn progress_fn,
                          void* context) {
-    progress_t progress = {progress_fn, context, 0};
+    progress_t progress = {progress_fn, context, 0, 0};
     int fd = -1;
     off_t size = 0;
     int16_t result;
@@ -135,6 +137,7 @@ int16_t HashFileProgress(const char* path, uint8_t* hash, HashProgressFn progres
     if (result != HASH_OK) {
         return result;
     }
+    progress.size = (uint64_t)size;
     result = hash_open_file(fd, size, hash, &progress);
     (void)close(fd);
     return result;

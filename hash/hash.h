@@ -25,9 +25,10 @@ enum {
     HASH_STOPPED = 6          /* HashFileProgress: the progress callback asked to stop */
 };
 
-/* Told the bytes of the file hashed so far: once before the first read (0), then after every
-   block. A non-zero return stops the hashing at once. */
-typedef int (*HashProgressFn)(void* context, uint64_t bytes_done);
+/* Told the bytes of the file hashed so far and the file's size when it was opened: once before
+   the first read (0 bytes done), then after every block. A non-zero return stops the hashing
+   at once. */
+typedef int (*HashProgressFn)(void* context, uint64_t bytes_done, uint64_t file_size);
 
 /* Hashes the regular file named by path (UTF-8, passed to the system as given) and
    writes the 32-byte digest to hash. On a non-zero result hash is left untouched.

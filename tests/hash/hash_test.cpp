@@ -66,8 +66,12 @@ std::string Sha256sum(const fs::path& file) {
 }
 
 // A progress callback that keeps every report and never stops.
-int RecordProgress(void* context, uint64_t done) {
-    static_cast<std::vector<uint64_t>*>(context)->push_back(done);
+// A progress callback that keeps every report (bytes done, and the size after them) and never
+// stops.
+int RecordProgress(void* context, uint64_t done, uint64_t size) {
+    auto& reports = *static_cast<std::vector<uint64_t>*>(context);
+    reports.push_back(done);
+    reports.push_back(size);
     return 0;
 }
 
@@ -147,10 +151,15 @@ TEST_F(HashFileTest, MatchesSha256sum) {
         Digest reported;
         ASSERT_EQ(HashFileProgress(p.c_str(), reported.data(), &RecordProgress, &reports), 0);
         EXPECT_EQ(reported, d) << c.name;
-        ASSERT_FALSE(reports.empty());
-        EXPECT_EQ(reports.front(), 0u) << c.name;
-        EXPECT_EQ(reports.back(), c.size) << c.name;
-        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << c.name;
+        std::vector<uint64_t> done;
+        for (size_t i = 0; i < reports.size(); i += 2) {
+            done.push_back(reports[i]);
+            EXPECT_EQ(reports[i + 1], c.size) << c.name;
+        }
+        ASSERT_FALSE(done.empty());
+        EXPECT_EQ(done.front(), 0u) << c.name;
+        EXPECT_EQ(done.back(), c.size) << c.name;
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end())) << c.name;
     }
 }
 
@@ -164,7 +173,7 @@ TEST_F(HashFileTest, ProgressCallbackStopsTheHashing) {
             uint64_t Last = 0;
             int Calls = 0;
         } stop{stopAt};
-        const auto stopper = [](void* context, uint64_t done) {
+        const auto stopper = [](void* context, uint64_t done, uint64_t) {
             auto& s = *static_cast<Stop*>(context);
             ++s.Calls;
             s.Last = done;
