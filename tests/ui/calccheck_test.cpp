@@ -30,8 +30,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -456,6 +459,116 @@ TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsAnUnattendedCheck) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     EXPECT_EQ(Failures, std::vector<std::string>{"no scratch file"});
     EXPECT_TRUE(Form->EndRequested());
+}
+
+// ---- Hashing on worker threads
+// --------------------------------------------------------------------
+
+// What a check of all files left for the operator and a scheduled job to see.
+struct CheckOutcome {
+    std::vector<std::string> Dialogs;
+    std::string Status;
+    int Checked, Errors, ExitCode;
+    std::vector<bool> FailedRows;
+    bool operator==(const CheckOutcome&) const = default;
+};
+
+// The same dialogs, status line, counters, row marks and exit codes whether the files are
+// hashed on the window's thread, by one worker or by more workers than CPUs, for each kind
+// of list.
+TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
+    const std::vector<std::pair<const char*, std::function<void()>>> damages{
+        {"intact", [] {}},
+        {"altered", [this] { MakeFile(Name(1), "changed"); }},
+        {"missing", [this] { ASSERT_EQ(::unlink(Name(2).c_str()), 0); }},
+        {"unreadable",
+         [this] {
+             ASSERT_EQ(::unlink(Name(3).c_str()), 0);
+             MakeFifo(Name(3));
+         }},
+        {"never calculated", [this] { Entry(0).Calculated = false; }},
+        {"list hash damaged", [this] { Form->VerList().ListHash[0] ^= 1; }},
+    };
+    const int many = static_cast<int>(std::thread::hardware_concurrency()) * 2 + 1;
+    for (const auto& [name, damage] : damages) {
+        std::vector<CheckOutcome> outcomes;
+        for (const int workers : {0, 1, many}) {
+            for (const bool unattended : {false, true}) {
+                SCOPED_TRACE(std::string(name) + ", " + std::to_string(workers) + " workers" +
+                             (unattended ? ", unattended" : ""));
+                SetRunWorkers(workers);
+                Form.reset();
+                ResetDialogsForEnd(); // the unattended run before ended the program
+                OpenList(4, "список");
+                damage();
+                ExitCode() = 0;
+                RunOptions().HiddenCheck = unattended;
+                Trigger("CheckAllAction");
+                CheckOutcome outcome{
+                    {},         Status(), Form->VerList().CheckedCount, Form->VerList().ErrorCount,
+                    ExitCode(), {}};
+                for (const auto& dialog : Dialogs)
+                    outcome.Dialogs.push_back(dialog.Text);
+                for (int i = 0; i < 4; ++i)
+                    outcome.FailedRows.push_back(
+                        Form->ListModel()
+                            .data(Form->ListModel().index(i), TFileListModel::FailedRole)
+                            .toBool());
+                if (workers == 0)
+                    outcomes.push_back(outcome);
+                else
+                    EXPECT_EQ(outcome, outcomes[unattended ? 1 : 0]);
+                RunOptions().HiddenCheck = false;
+                // The next list writes its files afresh; writing into a FIFO would wait.
+                ::unlink(Name(3).c_str());
+            }
+        }
+        EXPECT_EQ(outcomes[0].Errors, std::string(name) == "intact" ? 0 : 1) << name;
+    }
+}
+
+// A hasher that holds the third file until it is told to stop: Esc pressed while it is hashed
+// ends the command at once, leaves that entry as it was, and reports the break.
+TEST_F(CalcCheckTest, EscInsideAFileLeavesItUntouchedAndEndsTheCommand) {
+    for (const int workers : {0, 3}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        SetRunWorkers(workers);
+        Form.reset();
+        OpenList(5, "список");
+        std::atomic<bool> holding{false};
+        SetRunHasher([&](const std::string& path, THashProgress& progress) {
+            if (path != Name(2))
+                return HashFileOf(path, progress);
+            progress.Start(1 << 30);
+            holding = true;
+            uint64_t done = 0;
+            while (!progress.Report(done)) {
+                done += 1 << 20;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return TFileResult{TFileResult::TOutcome::Stopped, {}};
+        });
+        bool pressed = false;
+        OnEvents = [&](int) {
+            if (holding && !pressed && Seen.back().Status.starts_with("Проверка 3 из 5")) {
+                pressed = true;
+                QTest::keyClick(Form.get(), Qt::Key_Escape);
+            }
+        };
+        Trigger("CheckAllAction");
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(Form->VerList().CheckedCount, 2);
+        EXPECT_TRUE(Entry(1).Checked);
+        EXPECT_FALSE(Entry(2).Checked);
+        EXPECT_EQ(Status(),
+                  "Операция была прервана пользователем. Проверено файлов (2) Ошибок (0)");
+        ASSERT_EQ(Dialogs.size(), 1u);
+        EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
+        EXPECT_EQ(Form->WorkState, wsReady);
+        OnEvents = nullptr;
+        Dialogs.clear();
+        SetRunHasher({});
+    }
 }
 
 // ---- The unattended decision
