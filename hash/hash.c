@@ -89,6 +89,12 @@ static int16_t digest_fd(int fd, EVP_MD_CTX* ctx, unsigned char* block, size_t b
         if (should_stop(progress)) {
             return HASH_STOPPED;
         }
+        /* A short read that ends where the opened file ended is its end: asking again only to
+           be told so costs a system call per file, a good part of hashing a small one. A file
+           that grew meanwhile is read on, and one that shrank reads to its new end. */
+        if ((size_t)got < block_size && progress->done == progress->size) {
+            return HASH_OK;
+        }
     }
 }
 

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Times the unattended check of the real program (headless `quelt /f<list> /v /e /c`) side by
+# side with the tools a user would otherwise run, as ratios of medians of interleaved runs:
+#   1. 20,000 files of 4 KiB, warm page cache: against `sha256sum -c` and `b3sum -c`;
+#   2. one file of 1 GiB, warm: against `openssl dgst -sha256`;
+#   3. the 20,000 files with the page cache dropped before every run of either command
+#      (needs root; skipped otherwise);
+#   4. 8 files of 128 MiB: the program on two CPUs against the program on one (`taskset`);
+#   5. peak memory (`/usr/bin/time -v`) of the check of the 20,000 files, and of a baseline
+#      program's when BASELINE names one.
+#
+# Usage: bench/engine_vs_tools.sh [path/to/quelt]
+# Environment: RUNS (5), SMALL_COUNT (20000), SMALL_BYTES (4096), BIG_MIB (1024),
+#              PAR_COUNT (8), PAR_MIB (128), COLD (1 when root, else 0),
+#              BASELINE (another quelt to compare peak memory with),
+#              WORK_DIR (default: a fresh directory under $TMPDIR, removed afterwards).
+# Bars: small <= 0.35 x sha256sum -c and <= 1.0 x b3sum -c; large <= 1.0 x openssl;
+#       cold <= 0.35 x sha256sum -c; two CPUs <= 0.60 x one CPU.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+quelt=${1:-$here/../build/bin/quelt}
+runs=${RUNS:-5}
+small_count=${SMALL_COUNT:-20000}
+small_bytes=${SMALL_BYTES:-4096}
+big_mib=${BIG_MIB:-1024}
+par_count=${PAR_COUNT:-8}
+par_mib=${PAR_MIB:-128}
+cold=${COLD:-$([ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] && echo 1 || echo 0)}
+
+[ -x "$quelt" ] || { echo "quelt not found at $quelt (build the quelt target)" >&2; exit 2; }
+for tool in sha256sum b3sum openssl taskset /usr/bin/time; do
+    command -v "$tool" > /dev/null || { echo "$tool is missing (apt-get install b3sum time)" >&2; exit 2; }
+done
+
+if [ -n "${WORK_DIR:-}" ]; then
+    work=$WORK_DIR
+    mkdir -p "$work"
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/engine_bench.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+fi
+
+# The program as a scheduled job starts it: no display of any kind.
+headless() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quelt" "$@"
+}
+
+random_file() { # path MiB
+    [ -f "$1" ] || head -c "$(($2 * 1024 * 1024))" /dev/urandom > "$1"
+}
+
+echo "preparing: $small_count files of $small_bytes bytes, one of $big_mib MiB," \
+     "$par_count of $par_mib MiB"
+if [ ! -d "$work/small" ]; then
+    mkdir "$work/small"
+    head -c "$((small_count * small_bytes))" /dev/urandom > "$work/blob"
+    (cd "$work/small" && split -b "$small_bytes" -a 6 -d ../blob f)
+    rm "$work/blob"
+fi
+random_file "$work/big.bin" "$big_mib"
+mkdir -p "$work/par"
+for i in $(seq 1 "$par_count"); do random_file "$work/par/p$i.bin" "$par_mib"; done
+
+# Import lists (a description line, then the names), made into verification files by the
+# program itself; the other tools get their own lists of the same files.
+{ echo "small files"; find "$work/small" -type f | sort; } > "$work/small.txt"
+{ echo "large file"; echo "$work/big.bin"; } > "$work/big.txt"
+{ echo "parallel files"; find "$work/par" -type f | sort; } > "$work/par.txt"
+for set in small big par; do
+    headless "/i$work/$set.txt" /c
+    headless "/f$work/$set.txt.vrf" /v /e /c # must pass before it is timed
+done
+(cd "$work/small" && sha256sum f* > ../small.sums && b3sum f* > ../small.b3)
+echo "lists built; the program passes every set"
+
+drop_caches() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+
+# Wall time of one run in seconds, output discarded; the command must succeed.
+wall() {
+    local start=$EPOCHREALTIME
+    "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    local end=$EPOCHREALTIME
+    echo "$end - $start" | bc -l
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Runs each named command once per round, in turn, for $runs rounds; prints the medians.
+# Arguments: a "prepare" command run before every single run, then name=command pairs.
+declare -A median_of
+interleave() {
+    local prepare=$1; shift
+    local -A times=()
+    local round name
+    for round in $(seq 1 "$runs"); do
+        for pair in "$@"; do
+            name=${pair%%=*}
+            $prepare
+            times[$name]+="$(wall bash -c "${pair#*=}") "
+        done
+    done
+    for pair in "$@"; do
+        name=${pair%%=*}
+        median_of[$name]=$(echo "${times[$name]}" | tr ' ' '\n' | grep . | median)
+    done
+}
+
+ratio() { echo "scale=3; $1 / $2" | bc -l; }
+
+check() { printf 'env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM %q /f%q /v /e /c' "$quelt" "$1"; }
+
+echo
+echo "machine: nproc $(nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+echo "medians of $runs interleaved runs, seconds"
+echo
+
+for f in "$work"/small/* "$work/big.bin" "$work"/par/*; do cat "$f"; done > /dev/null
+interleave true \
+    "quelt=$(check "$work/small.txt.vrf")" \
+    "sha256sum=cd $work/small && sha256sum --quiet -c ../small.sums" \
+    "b3sum=cd $work/small && b3sum --quiet -c ../small.b3"
+printf '1. %d files of %d bytes, warm:  quelt %.3f  sha256sum -c %.3f  b3sum -c %.3f\n' \
+    "$small_count" "$small_bytes" "${median_of[quelt]}" "${median_of[sha256sum]}" "${median_of[b3sum]}"
+printf '   ratio to sha256sum -c: %s (bar 0.35)   ratio to b3sum -c: %s (bar 1.0)\n' \
+    "$(ratio "${median_of[quelt]}" "${median_of[sha256sum]}")" \
+    "$(ratio "${median_of[quelt]}" "${median_of[b3sum]}")"
+
+interleave true \
+    "quelt=$(check "$work/big.txt.vrf")" \
+    "openssl=openssl dgst -sha256 $work/big.bin"
+printf '2. one file of %d MiB, warm:  quelt %.3f  openssl dgst -sha256 %.3f\n' \
+    "$big_mib" "${median_of[quelt]}" "${median_of[openssl]}"
+printf '   ratio to openssl: %s (bar 1.0)\n' "$(ratio "${median_of[quelt]}" "${median_of[openssl]}")"
+
+if [ "$cold" = 1 ]; then
+    interleave drop_caches \
+        "quelt=$(check "$work/small.txt.vrf")" \
+        "sha256sum=cd $work/small && sha256sum --quiet -c ../small.sums"
+    printf '3. %d files of %d bytes, page cache dropped before every run:  quelt %.3f  sha256sum -c %.3f\n' \
+        "$small_count" "$small_bytes" "${median_of[quelt]}" "${median_of[sha256sum]}"
+    printf '   ratio to sha256sum -c: %s (bar 0.35)\n' \
+        "$(ratio "${median_of[quelt]}" "${median_of[sha256sum]}")"
+    for f in "$work"/small/* "$work"/par/*; do cat "$f"; done > /dev/null
+else
+    echo "3. cold cache: skipped (needs root to drop the page cache)"
+fi
+
+if [ "$(nproc)" -ge 2 ]; then
+    interleave true \
+        "one=taskset -c 0 $(check "$work/par.txt.vrf")" \
+        "two=taskset -c 0,1 $(check "$work/par.txt.vrf")"
+    printf '4. %d files of %d MiB:  one CPU %.3f  two CPUs %.3f\n' \
+        "$par_count" "$par_mib" "${median_of[one]}" "${median_of[two]}"
+    printf '   two CPUs / one CPU: %s (bar 0.60)\n' "$(ratio "${median_of[two]}" "${median_of[one]}")"
+else
+    echo "4. one CPU against two: skipped (this machine has one)"
+fi
+
+peak_kib() { # quelt
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/time -f '%M' \
+        "$1" "/f$work/small.txt.vrf" /v /e /c 2>&1 > /dev/null | tail -n 1
+}
+peak=$(for r in $(seq 1 "$runs"); do peak_kib "$quelt"; done | median)
+printf '5. peak memory of the check of %d files: %.0f KiB\n' "$small_count" "$peak"
+if [ -n "${BASELINE:-}" ]; then
+    base=$(for r in $(seq 1 "$runs"); do peak_kib "$BASELINE"; done | median)
+    printf '   baseline %s: %.0f KiB; difference %+.0f KiB (bar: +16384)\n' "$BASELINE" "$base" \
+        "$(echo "$peak - $base" | bc -l)"
+fi
