@@ -15,6 +15,7 @@
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
+#include "util/text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -390,15 +391,16 @@ TEST_F(CalcCheckTest, ScatteredSelectionLosesOnlyItsProcessedRowsWhenTakenOutTog
     EXPECT_EQ(SelectedRows(), (std::vector<int>{8}));
 }
 
-TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllEndsTheProgramAfterTheRun) {
+TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllBreaksItAndEndsTheProgram) {
     OpenList(10, "список");
     Form->show();
+    // Closed while entry 2 is checked: the run stops after it, as after a break.
     OnEvents = [this](int step) {
         if (step == 3)
             Form->close();
     };
     Trigger("CheckAllAction");
-    EXPECT_EQ(Form->VerList().CheckedCount, 10);
+    EXPECT_EQ(Form->VerList().CheckedCount, 2);
     EXPECT_TRUE(Form->EndRequested());
     // The summary did not wait for the operator.
     EXPECT_TRUE(Dialogs.empty());
@@ -473,6 +475,15 @@ struct CheckOutcome {
     bool operator==(const CheckOutcome&) const = default;
 };
 
+void PrintTo(const CheckOutcome& o, std::ostream* out) {
+    *out << "status '" << o.Status << "', checked " << o.Checked << ", errors " << o.Errors
+         << ", exit code " << o.ExitCode << ", failed rows";
+    for (const bool failed : o.FailedRows)
+        *out << ' ' << failed;
+    for (const std::string& dialog : o.Dialogs)
+        *out << "\n  dialog: " << dialog;
+}
+
 // The same dialogs, status line, counters, row marks and exit codes whether the files are
 // hashed on the window's thread, by one worker or by more workers than CPUs, for each kind
 // of list.
@@ -507,8 +518,10 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                 CheckOutcome outcome{
                     {},         Status(), Form->VerList().CheckedCount, Form->VerList().ErrorCount,
                     ExitCode(), {}};
+                // Each list is made afresh, so its creation date may differ by a second.
                 for (const auto& dialog : Dialogs)
-                    outcome.Dialogs.push_back(dialog.Text);
+                    outcome.Dialogs.push_back(ReplaceStr(
+                        dialog.Text, U(DateTimeToStr(Form->VerList().CreationDate)), "<date>"));
                 for (int i = 0; i < 4; ++i)
                     outcome.FailedRows.push_back(
                         Form->ListModel()

@@ -374,10 +374,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Closed while a command runs: the command runs on to its end without waiting for the
-    // operator, and then the program ends.
-    if (WorkState == wsRunning)
+    // Closed while a command runs: the command stops as after a break (a file being hashed is
+    // left as it was), completes without waiting for the operator, and then the program ends.
+    if (WorkState == wsRunning) {
         RequestEnd();
+        BreakRequested = true;
+    }
     event->accept();
 }
 
