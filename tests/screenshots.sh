@@ -74,7 +74,8 @@ shot_main() {
 }
 
 # Check all on thirty real files: the window while it runs (progress bar over the counters,
-# break button), the success summary, the failure summary and the window after it.
+# break button), the success summary, the failure summary and the window after it; then
+# Check all part-way through one large file.
 shot_check() {
     "$BUILD/tests/ui_calccheck_screens" "$OUT" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
 }

@@ -6,22 +6,27 @@
 //     check_failed.png    the failure summary (one file altered, one missing)
 //     check_failed_main.png  the window after that check
 //     check_passed.png    the success summary
+//     check_large_file.png   Check all part-way through one large file: the bar inside the
+//                         file, the status line naming it
 #include "core/verlist.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/msgform.h"
+#include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
-#include "ui/main/mainform.h"
 #include "ui/main/longrun.h"
+#include "ui/main/mainform.h"
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -101,5 +106,42 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     ok = Save(form, out + "/check_failed_main.png") && ok;
     SetMsgAnswerHook({});
+
+    // 4. A list whose third entry is a large (sparse) file: grabbed while that file is hashed.
+    MakeDir(dir / "archive");
+    TVerItemList archive(RunOptions().ProgramDir);
+    archive.Description = Ansi("Архив за декабрь");
+    for (const char* name : {"index.txt", "notes.txt", "archive-2026-12.tar", "readme.txt"}) {
+        const std::string path = dir / (std::string("archive/") + name);
+        MakeFile(path, name);
+        if (std::string(name).ends_with(".tar") && ::truncate(path.c_str(), 2LL << 30) != 0)
+            ok = false;
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = path;
+        archive.AddItem(std::move(item));
+    }
+    archive.CalcAll();
+    const std::string archiveVrf = dir / "archive.vrf";
+    archive.Write(archiveVrf);
+    SetFileDialogHook(
+        [&](const TFileDialogRequest&) { return QStringList{QString::fromStdString(archiveVrf)}; });
+    form.OpenActionExecute();
+    bool grabbed = false;
+    SetProcessEventsHook([&] {
+        QCoreApplication::processEvents();
+        const int inFile = form.Gauge->value() - 2000;
+        if (!grabbed && inFile > 300 && inFile < 700) {
+            grabbed = true;
+            form.repaint();
+            ok = Save(form, out + "/check_large_file.png") && ok;
+        }
+    });
+    SetMsgAnswerHook([](TMsgForm&) { return int(mrOk); });
+    form.CheckAllActionExecute();
+    SetMsgAnswerHook({});
+    if (!grabbed) {
+        std::fprintf(stderr, "the large file went by before it could be grabbed\n");
+        ok = false;
+    }
     return ok ? 0 : 1;
 }
