@@ -18,15 +18,10 @@
 #       cold <= 0.35 x sha256sum -c; two CPUs <= 0.60 x one CPU.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-quelt=${1:-$here/../build/bin/quelt}
-runs=${RUNS:-5}
-small_count=${SMALL_COUNT:-20000}
-small_bytes=${SMALL_BYTES:-4096}
-big_mib=${BIG_MIB:-1024}
-par_count=${PAR_COUNT:-8}
-par_mib=${PAR_MIB:-128}
-cold=${COLD:-$([ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] && echo 1 || echo 0)}
+quelt=${1:-$(dirname "$0")/../build/bin/quelt}
+: "${RUNS:=5}" "${SMALL_COUNT:=20000}" "${SMALL_BYTES:=4096}" "${BIG_MIB:=1024}"
+: "${PAR_COUNT:=8}" "${PAR_MIB:=128}"
+: "${COLD:=$([ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] && echo 1 || echo 0)}"
 
 [ -x "$quelt" ] || { echo "quelt not found at $quelt (build the quelt target)" >&2; exit 2; }
 for tool in sha256sum b3sum openssl taskset /usr/bin/time; do
@@ -50,17 +45,17 @@ random_file() { # path MiB
     [ -f "$1" ] || head -c "$(($2 * 1024 * 1024))" /dev/urandom > "$1"
 }
 
-echo "preparing: $small_count files of $small_bytes bytes, one of $big_mib MiB," \
-     "$par_count of $par_mib MiB"
+echo "preparing: $SMALL_COUNT files of $SMALL_BYTES bytes, one of $BIG_MIB MiB," \
+     "$PAR_COUNT of $PAR_MIB MiB"
 if [ ! -d "$work/small" ]; then
     mkdir "$work/small"
-    head -c "$((small_count * small_bytes))" /dev/urandom > "$work/blob"
-    (cd "$work/small" && split -b "$small_bytes" -a 6 -d ../blob f)
+    head -c "$((SMALL_COUNT * SMALL_BYTES))" /dev/urandom > "$work/blob"
+    (cd "$work/small" && split -b "$SMALL_BYTES" -a 6 -d ../blob f)
     rm "$work/blob"
 fi
-random_file "$work/big.bin" "$big_mib"
+random_file "$work/big.bin" "$BIG_MIB"
 mkdir -p "$work/par"
-for i in $(seq 1 "$par_count"); do random_file "$work/par/p$i.bin" "$par_mib"; done
+for i in $(seq 1 "$PAR_COUNT"); do random_file "$work/par/p$i.bin" "$PAR_MIB"; done
 
 # Import lists (a description line, then the names), made into verification files by the
 # program itself; the other tools get their own lists of the same files.
@@ -86,14 +81,14 @@ wall() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs each named command once per round, in turn, for $runs rounds; prints the medians.
+# Runs each named command once per round, in turn, for $RUNS rounds; prints the medians.
 # Arguments: a "prepare" command run before every single run, then name=command pairs.
 declare -A median_of
 interleave() {
     local prepare=$1; shift
     local -A times=()
     local round name
-    for round in $(seq 1 "$runs"); do
+    for round in $(seq 1 "$RUNS"); do
         for pair in "$@"; do
             name=${pair%%=*}
             $prepare
@@ -112,7 +107,7 @@ check() { printf 'env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM %q /f%q /
 
 echo
 echo "machine: nproc $(nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
-echo "medians of $runs interleaved runs, seconds"
+echo "medians of $RUNS interleaved runs, seconds"
 echo
 
 for f in "$work"/small/* "$work/big.bin" "$work"/par/*; do cat "$f"; done > /dev/null
@@ -121,7 +116,7 @@ interleave true \
     "sha256sum=cd $work/small && sha256sum --quiet -c ../small.sums" \
     "b3sum=cd $work/small && b3sum --quiet -c ../small.b3"
 printf '1. %d files of %d bytes, warm:  quelt %.3f  sha256sum -c %.3f  b3sum -c %.3f\n' \
-    "$small_count" "$small_bytes" "${median_of[quelt]}" "${median_of[sha256sum]}" "${median_of[b3sum]}"
+    "$SMALL_COUNT" "$SMALL_BYTES" "${median_of[quelt]}" "${median_of[sha256sum]}" "${median_of[b3sum]}"
 printf '   ratio to sha256sum -c: %s (bar 0.35)   ratio to b3sum -c: %s (bar 1.0)\n' \
     "$(ratio "${median_of[quelt]}" "${median_of[sha256sum]}")" \
     "$(ratio "${median_of[quelt]}" "${median_of[b3sum]}")"
@@ -130,15 +125,15 @@ interleave true \
     "quelt=$(check "$work/big.txt.vrf")" \
     "openssl=openssl dgst -sha256 $work/big.bin"
 printf '2. one file of %d MiB, warm:  quelt %.3f  openssl dgst -sha256 %.3f\n' \
-    "$big_mib" "${median_of[quelt]}" "${median_of[openssl]}"
+    "$BIG_MIB" "${median_of[quelt]}" "${median_of[openssl]}"
 printf '   ratio to openssl: %s (bar 1.0)\n' "$(ratio "${median_of[quelt]}" "${median_of[openssl]}")"
 
-if [ "$cold" = 1 ]; then
+if [ "$COLD" = 1 ]; then
     interleave drop_caches \
         "quelt=$(check "$work/small.txt.vrf")" \
         "sha256sum=cd $work/small && sha256sum --quiet -c ../small.sums"
     printf '3. %d files of %d bytes, page cache dropped before every run:  quelt %.3f  sha256sum -c %.3f\n' \
-        "$small_count" "$small_bytes" "${median_of[quelt]}" "${median_of[sha256sum]}"
+        "$SMALL_COUNT" "$SMALL_BYTES" "${median_of[quelt]}" "${median_of[sha256sum]}"
     printf '   ratio to sha256sum -c: %s (bar 0.35)\n' \
         "$(ratio "${median_of[quelt]}" "${median_of[sha256sum]}")"
     for f in "$work"/small/* "$work"/par/*; do cat "$f"; done > /dev/null
@@ -151,7 +146,7 @@ if [ "$(nproc)" -ge 2 ]; then
         "one=taskset -c 0 $(check "$work/par.txt.vrf")" \
         "two=taskset -c 0,1 $(check "$work/par.txt.vrf")"
     printf '4. %d files of %d MiB:  one CPU %.3f  two CPUs %.3f\n' \
-        "$par_count" "$par_mib" "${median_of[one]}" "${median_of[two]}"
+        "$PAR_COUNT" "$PAR_MIB" "${median_of[one]}" "${median_of[two]}"
     printf '   two CPUs / one CPU: %s (bar 0.60)\n' "$(ratio "${median_of[two]}" "${median_of[one]}")"
 else
     echo "4. one CPU against two: skipped (this machine has one)"
@@ -161,10 +156,10 @@ peak_kib() { # quelt
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/time -f '%M' \
         "$1" "/f$work/small.txt.vrf" /v /e /c 2>&1 > /dev/null | tail -n 1
 }
-peak=$(for r in $(seq 1 "$runs"); do peak_kib "$quelt"; done | median)
-printf '5. peak memory of the check of %d files: %.0f KiB\n' "$small_count" "$peak"
+peak=$(for r in $(seq 1 "$RUNS"); do peak_kib "$quelt"; done | median)
+printf '5. peak memory of the check of %d files: %.0f KiB\n' "$SMALL_COUNT" "$peak"
 if [ -n "${BASELINE:-}" ]; then
-    base=$(for r in $(seq 1 "$runs"); do peak_kib "$BASELINE"; done | median)
+    base=$(for r in $(seq 1 "$RUNS"); do peak_kib "$BASELINE"; done | median)
     printf '   baseline %s: %.0f KiB; difference %+.0f KiB (bar: +16384)\n' "$BASELINE" "$base" \
         "$(echo "$peak - $base" | bc -l)"
 fi

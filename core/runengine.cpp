@@ -27,22 +27,16 @@ constexpr int kWindowPerWorker = 8;
 // Jobs the calling thread lets the workers finish before it is woken.
 constexpr int64_t kWakeBatch = 16;
 
-THasher& runHasher() {
-    static THasher hasher;
-    return hasher;
-}
-
-int& runWorkers() {
-    static int workers = -1;
-    return workers;
-}
+// Set by tests; the program keeps the defaults.
+THasher gRunHasher;
+int gRunWorkers = -1;
 
 TFileResult DefaultHash(const std::string& path, THashProgress& progress) {
     return HashFileOf(path, progress);
 }
 
 THasher CurrentHasher() {
-    return runHasher() ? runHasher() : THasher(&DefaultHash);
+    return gRunHasher ? gRunHasher : THasher(&DefaultHash);
 }
 
 int CpusAvailable() {
@@ -397,15 +391,15 @@ TRunResult RunEntries(TVerItemList& list, const TRunRequest& request, TRunObserv
 }
 
 void SetRunHasher(THasher hasher) {
-    runHasher() = std::move(hasher);
+    gRunHasher = std::move(hasher);
 }
 
 void SetRunWorkers(int workers) {
-    runWorkers() = workers;
+    gRunWorkers = workers;
 }
 
 int RunWorkers() {
-    return runWorkers() < 0 ? DefaultRunWorkers() : runWorkers();
+    return gRunWorkers < 0 ? DefaultRunWorkers() : gRunWorkers;
 }
 
 int DefaultRunWorkers() {

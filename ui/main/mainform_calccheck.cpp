@@ -164,6 +164,17 @@ void RepaintRows(TMainForm& form) {
     form.ListLB->viewport()->update();
 }
 
+// The completion of Calculate, Calculate all and Check: the window is ready again, then the
+// counters, the result text with `count` and the error counter, and the rows are shown.
+void EndWithResult(TMainForm& form, TLongRun& run, const std::string& format, int count) {
+    // The ready state sets BreakRequested again, so the interruption is read first.
+    const bool interrupted = form.BreakRequested;
+    run.End();
+    form.UpdateCounters();
+    ShowResult(form, format, count, form.VerList().ErrorCount, interrupted);
+    RepaintRows(form);
+}
+
 // The list itself, compared only while no entry failed: the list's stored hash says
 // nothing new once a file is known to be bad.
 void CompareListHash(TMainForm& form, const TWindowRun& run, bool& passed) {
@@ -240,14 +251,7 @@ void TMainForm::CalcActionExecute() {
             RunEntries(VerList(), {.Kind = TRunKind::Calc, .Rows = &selection.Rows}, observer);
             Modified = true;
         },
-        [&](bool) {
-            const bool interrupted = BreakRequested;
-            run.End();
-            UpdateCounters();
-            ShowResult(*this, CalcResultText(), observer.Processed, VerList().ErrorCount,
-                       interrupted);
-            RepaintRows(*this);
-        });
+        [&](bool) { EndWithResult(*this, run, CalcResultText(), observer.Processed); });
 }
 
 void TMainForm::CalcAllActionExecute() {
@@ -262,13 +266,7 @@ void TMainForm::CalcAllActionExecute() {
             list.CheckedCount = 0;
             Modified = true;
         },
-        [&](bool) {
-            const bool interrupted = BreakRequested;
-            run.End();
-            UpdateCounters();
-            ShowResult(*this, CalcResultText(), observer.Processed, list.ErrorCount, interrupted);
-            RepaintRows(*this);
-        });
+        [&](bool) { EndWithResult(*this, run, CalcResultText(), observer.Processed); });
 }
 
 // ---- Check --------------------------------------------------------------------------------------
@@ -284,13 +282,7 @@ void TMainForm::CheckActionExecute() {
     TWindowRun observer(*this, run, selection.Count(), selection.Options(CheckProgressText()));
     TLongRun::Guarded(
         [&] { RunEntries(list, {.Kind = TRunKind::Check, .Rows = &selection.Rows}, observer); },
-        [&](bool) {
-            const bool interrupted = BreakRequested;
-            run.End();
-            UpdateCounters();
-            ShowResult(*this, CheckResultText(), list.CheckedCount, list.ErrorCount, interrupted);
-            RepaintRows(*this);
-        });
+        [&](bool) { EndWithResult(*this, run, CheckResultText(), list.CheckedCount); });
 }
 
 void TMainForm::CheckAllActionExecute() {
