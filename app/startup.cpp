@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/cmdline.h"
+#include "ui/dialogs/desktop.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
@@ -124,6 +125,7 @@ int RunQuelt(int argc, char** argv) {
         qInstallMessageHandler(&quietQtMessages);
     }
     QApplication application(argc, argv);
+    InstallRussianQtTexts(application);
     SetHeadless(headless);
     InstallMessageHooks();
     SetProcessEventsHook(headless ? ProcessEventsHook(&processEventsNowAndThen)

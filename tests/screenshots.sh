@@ -73,6 +73,22 @@ shot_main() {
     done
 }
 
+# The whole screen: the list under a dark palette, the find dialog beside the window with the
+# found row marked, Qt's open dialog in Russian, and the window as it opens at twice the
+# scale on a 1280x900 screen.
+shot_desktop() {
+    local mode
+    for mode in dark find filedialog; do
+        "$BUILD/tests/ui_mainform_screens" "$mode" "$OUT/desktop_$mode.png" \
+            2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+        echo "$OUT/desktop_$mode.png"
+    done
+    xvfb-run -a -s "-screen 0 1280x900x24" env QT_SCALE_FACTOR=2 \
+        "$BUILD/tests/ui_mainform_screens" screen "$OUT/desktop_scale2.png" \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    echo "$OUT/desktop_scale2.png"
+}
+
 # Check all on thirty real files: the window while it runs (progress bar over the counters,
 # break button), the success summary, the failure summary and the window after it; then
 # Check all part-way through one large file.
@@ -80,7 +96,7 @@ shot_check() {
     "$BUILD/tests/ui_calccheck_screens" "$OUT" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
 }
 
-ALL=(messages about help pictures report adding main check)
+ALL=(messages about help pictures report adding main desktop check)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

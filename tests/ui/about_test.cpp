@@ -84,7 +84,8 @@ TEST(AboutForm, ShowsItsTextsInASmallTranslucentToolWindow) {
     EXPECT_TRUE(maker[1].contains("555")) << "a telephone number reserved for fiction";
     EXPECT_EQ(seen.link, TAboutForm::WebAddress().toString());
     EXPECT_TRUE(TAboutForm::WebAddress().host().endsWith("example.org"));
-    EXPECT_EQ(form.WWWLbl->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_EQ(form.WWWLbl->palette().color(QPalette::WindowText),
+              form.WWWLbl->palette().color(QPalette::Link));
 
     EXPECT_EQ(form.size(), QSize(203, 158));
     EXPECT_EQ(form.OkBtn->size(), QSize(105, 33));

@@ -2,7 +2,15 @@
 //   ui_mainform_screens empty <png>   the window as it opens, with no list
 //   ui_mainform_screens list <png>    a list of 20 entries in mixed states
 //   ui_mainform_screens running <png> the same list while an operation runs
+// and, grabbing the whole screen:
+//   ui_mainform_screens screen <png>  the list as the window opens on the screen (run it with
+//                                     QT_SCALE_FACTOR=2 to see it fit a small screen)
+//   ui_mainform_screens dark <png>    the list under a dark palette
+//   ui_mainform_screens find <png>    the find dialog beside the window, the found row marked
+//   ui_mainform_screens filedialog <png>  the open dialog, with Qt's texts in Russian
 #include "core/verlist.h"
+#include "ui/dialogs/desktop.h"
+#include "ui/dialogs/finddialog.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
@@ -10,9 +18,14 @@
 #include "util/runoptions.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
+#include <QPalette>
 #include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -84,17 +97,41 @@ void selectRows(TMainForm& form, std::initializer_list<int> rows) {
         selection->select(form.ListModel().index(row), QItemSelectionModel::Select);
 }
 
+// A dark palette, as a dark desktop theme gives.
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    dark.setColor(QPalette::Link, QColor(100, 170, 255));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    return dark;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s empty|list|running <png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s empty|list|running|screen|dark|find|filedialog <png>\n",
+                     argv[0]);
         return 2;
     }
     QApplication application(argc, argv);
+    InstallRussianQtTexts(application);
+    const std::string mode = argv[1];
+    if (mode == "dark") {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(DarkPalette());
+    }
     RunOptions().ProgramDir = "/opt/quelt/";
     TMainForm form;
-    const std::string mode = argv[1];
     if (mode != "empty") {
         form.CreateActionExecute();
         form.VrfFileName = "/srv/lists/daily.vrf";
@@ -117,9 +154,35 @@ int main(int argc, char** argv) {
     form.show();
     form.activateWindow();
     form.ListLB->setFocus();
-    QTimer::singleShot(300, [&] {
-        const bool saved = form.grab().save(QString::fromLocal8Bit(argv[2]));
-        QApplication::exit(saved ? 0 : 1);
+    const bool wholeScreen =
+        mode == "screen" || mode == "dark" || mode == "find" || mode == "filedialog";
+    if (mode == "find") {
+        QTimer::singleShot(200, [&] {
+            form.FindAction->trigger();
+            auto* text = form.FindDlg->findChild<QLineEdit*>();
+            text->setText(QStringLiteral("february"));
+            form.FindDlgFind();
+            form.FindDlg->activateWindow();
+        });
+    }
+    if (mode == "filedialog") {
+        QTimer::singleShot(200, [&] {
+            auto* dialog = new QFileDialog(&form, QString::fromUtf8("Открыть файл верификации"),
+                                           QStringLiteral("/usr/share"));
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            dialog->setNameFilter(QString::fromUtf8("Файлы верификации (*.vrf)"));
+            dialog->show();
+        });
+    }
+    QTimer::singleShot(wholeScreen ? 900 : 300, [&] {
+        const QPixmap shot =
+            wholeScreen ? QGuiApplication::primaryScreen()->grabWindow(0) : form.grab();
+        std::printf("window at %d,%d size %dx%d on a screen of %dx%d\n", form.x(), form.y(),
+                    form.frameGeometry().width(), form.frameGeometry().height(),
+                    QGuiApplication::primaryScreen()->geometry().width(),
+                    QGuiApplication::primaryScreen()->geometry().height());
+        QApplication::exit(shot.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1);
     });
     return QApplication::exec();
 }

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -573,6 +575,56 @@ TEST_F(MainFormTest, FailedRowsAreDrawnRedUnlessHighlighted) {
     }
 }
 
+// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Under a light and a dark palette, the file names, a failed row, and the counters in both
+// of their colours stay readable on their backgrounds.
+TEST_F(MainFormTest, TextsStayReadableUnderALightAndADarkPalette) {
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    for (const QPalette& palette : {original, dark}) {
+        // A window made under the palette, as at a start under a light or a dark theme.
+        QApplication::setPalette(palette);
+        SCOPED_TRACE(palette.color(QPalette::Base).name().toStdString());
+        Form = std::make_unique<TMainForm>();
+        NewListWith({"/a", "/b"}, false);
+        Form->VerList().Items(1).Checked = true;
+        Form->VerList().Items(1).CheckPassed = false;
+        const QColor base = Form->ListLB->palette().color(QPalette::Base);
+        const QColor window = Form->Panel2->palette().color(QPalette::Window);
+        EXPECT_GE(Contrast(Form->ListLB->palette().color(QPalette::Text), base), 4.5);
+        const QVariant failed =
+            Form->ListModel().data(Form->ListModel().index(1), Qt::ForegroundRole);
+        EXPECT_GE(Contrast(failed.value<QColor>(), base), 3.0)
+            << failed.value<QColor>().name().toStdString() << " on " << base.name().toStdString();
+        for (const int errors : {0, 2}) {
+            Form->VerList().ErrorCount = errors;
+            Form->UpdateCounters();
+            const QColor counter = Form->ErrorCountLbl->palette().color(QPalette::WindowText);
+            EXPECT_GE(Contrast(counter, window), 3.0)
+                << errors << ": " << counter.name().toStdString() << " on "
+                << window.name().toStdString();
+        }
+    }
+    QApplication::setPalette(original);
+}
+
 TEST_F(MainFormTest, CountersAndTheEmptyList) {
     NewListWith({"/a", "/b", "/c"});
     Form->VerList().CheckedCount = 3;
@@ -581,7 +633,8 @@ TEST_F(MainFormTest, CountersAndTheEmptyList) {
     EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 3"));
     EXPECT_EQ(Form->CheckedCountLbl->text(), T("Проверено: 3"));
     EXPECT_EQ(Form->ErrorCountLbl->text(), T("Ошибок: 0"));
-    EXPECT_EQ(Form->ErrorCountLbl->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(Form->ErrorCountLbl->palette().color(QPalette::WindowText),
+              QApplication::palette(Form->ErrorCountLbl).color(QPalette::WindowText));
     Form->VerList().ErrorCount = 2;
     Form->UpdateCounters();
     EXPECT_EQ(Form->ErrorCountLbl->text(), T("Ошибок: 2"));

@@ -87,9 +87,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     WWWLbl = makeLabel(this, "WWWLbl", linkFont);
     WWWLbl->setAlignment(Qt::AlignCenter);
     WWWLbl->setCursor(Qt::PointingHandCursor);
-    QPalette navy = WWWLbl->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    WWWLbl->setPalette(navy);
+    // A link, in the palette's colour for links: readable on a light and a dark palette.
+    QPalette link = WWWLbl->palette();
+    link.setColor(QPalette::WindowText, link.color(QPalette::Link));
+    WWWLbl->setPalette(link);
     WWWLbl->installEventFilter(this);
 
     OkBtn = new QPushButton(this);

@@ -17,6 +17,7 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QProgressBar;
+class QScrollArea;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -166,6 +167,7 @@ class TMainForm : public QMainWindow {
     QLineEdit* DirEdt = nullptr;
     QAction* DirEdtButton = nullptr; // the browse button at DirEdt's right end
     QFrame* ToolPanel = nullptr;
+    QScrollArea* ToolArea = nullptr; // holds ToolPanel
     QWidget* RightPanel = nullptr;
     QFrame* InfoPanel = nullptr;
     QLabel* UserLbl = nullptr;
@@ -201,6 +203,11 @@ class TMainForm : public QMainWindow {
     void CreateLayout();
     QWidget* CreateTopStrip();
     QWidget* CreateToolPanel();
+    void FitToolButtons();
+    void FitToolArea();
+    // The default size (wide enough for a whole hash in the status line), fitted to the screen
+    // and centred on it.
+    void PlaceOnScreen();
     QWidget* CreateMainArea();
     void ConnectActions();
     // List view (mainform_listview.cpp).
@@ -211,6 +218,9 @@ class TMainForm : public QMainWindow {
     void RecoverFromFailure(const std::string& message);
     // The file chosen in the save dialog (CP1251), or empty when cancelled.
     std::string ChooseSaveFile(bool saveAs);
+    // Where the open and save dialogs start: the folder of the current list, when it has a
+    // file, else where the last import was read.
+    QString DialogStartDir() const;
 
     std::unique_ptr<TVerItemList> VerListPtr;
     TFileListModel* Model = nullptr;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QScreen>
 
 #include <algorithm>
 #include <string>
@@ -88,11 +89,34 @@ void TMainForm::ClearActionExecute() {
     Modified = true;
 }
 
+namespace {
+
+// The find dialog beside the window, on the side where the screen has room, so that it does
+// not cover the rows it finds; where neither side has room, it stays where it is.
+void PlaceBesideWindow(QWidget& dialog, const QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QSize size = dialog.sizeHint();
+    constexpr int kGap = 4;
+    const int top = std::clamp(frame.top(), available.top(),
+                               std::max(available.top(), available.bottom() - size.height()));
+    if (frame.right() + kGap + size.width() <= available.right())
+        dialog.move(frame.right() + kGap, top);
+    else if (frame.left() - kGap - size.width() >= available.left())
+        dialog.move(frame.left() - kGap - size.width(), top);
+}
+
+} // namespace
+
 void TMainForm::FindActionExecute() {
     if (!FindDlg) {
         FindDlg = new TFindDialog(this); // a child of the window, living as long as it
         connect(FindDlg, &TFindDialog::Find, this,
                 [this] { RunCommand([this] { FindDlgFind(); }); });
+        PlaceBesideWindow(*FindDlg, *this);
     }
     FindDlg->show();
     FindDlg->raise();

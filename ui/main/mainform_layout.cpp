@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionToolButton>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -217,7 +219,6 @@ QWidget* TMainForm::CreateTopStrip() {
 
 QWidget* TMainForm::CreateToolPanel() {
     ToolPanel = makePanel(this, "ToolPanel", QFrame::Sunken);
-    ToolPanel->setFixedWidth(126);
     auto* layout = new QVBoxLayout(ToolPanel);
     // The frame is one pixel wide: the buttons stand at left 7, the first at top 3.
     layout->setContentsMargins(6, 2, 4, 2);
@@ -261,7 +262,36 @@ QWidget* TMainForm::CreateToolPanel() {
         layout->addWidget(button);
     }
     layout->addStretch(1);
-    return ToolPanel;
+    FitToolButtons();
+    // On a short screen (a large scale factor) the panel scrolls rather than pushing the
+    // window off the screen.
+    ToolArea = new QScrollArea(this);
+    ToolArea->setObjectName("ToolArea");
+    ToolArea->setFrameShape(QFrame::NoFrame);
+    ToolArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ToolArea->setWidget(ToolPanel);
+    ToolArea->setWidgetResizable(true);
+    ToolArea->setFixedWidth(ToolPanel->width());
+    return ToolArea;
+}
+
+// The tool panel's buttons as wide as the widest caption needs, and as tall as their lines.
+void TMainForm::FitToolButtons() {
+    const QList<QToolButton*> buttons = ToolPanel->findChildren<QToolButton*>();
+    int width = kButtonWidth;
+    for (const QToolButton* button : buttons) {
+        const QFontMetrics metrics(button->font());
+        const int textLeft = button->icon().isNull() ? 8 : 32;
+        for (const QString& line : button->text().split('\n'))
+            width = std::max(width, textLeft + metrics.horizontalAdvance(line) + 6);
+    }
+    for (QToolButton* button : buttons) {
+        const QFontMetrics metrics(button->font());
+        const auto lines = static_cast<int>(button->text().count('\n')) + 1;
+        button->setFixedSize(width, std::max(button->height(), lines * metrics.lineSpacing() + 4));
+    }
+    // The buttons stand 6 pixels from the panel's left edge and 4 from its right.
+    ToolPanel->setFixedWidth(width + 12);
 }
 
 QWidget* TMainForm::CreateMainArea() {
@@ -309,9 +339,6 @@ QWidget* TMainForm::CreateMainArea() {
     ErrorCountLbl->setGeometry(285, 3, 160, labelHeight);
     Gauge = new QProgressBar(Panel2);
     Gauge->setObjectName("Gauge");
-    QPalette navy = Gauge->palette();
-    navy.setColor(QPalette::Highlight, QColor(0, 0, 128));
-    Gauge->setPalette(navy);
     Gauge->hide();
     listColumn->addWidget(Panel2);
 

@@ -1,6 +1,7 @@
 // The main window's creation, work states and document lifecycle: new, open, save, save
 // as, close, exit, the close question, the end of the program on request, the break key,
 // help and About, and the last-resort display of failures.
+#include "core/addname.h"
 #include "ui/dialogs/aboutform.h"
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,10 +30,13 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -85,6 +91,31 @@ TMainForm::~TMainForm() {
     Model->SetList(nullptr);
 }
 
+void TMainForm::PlaceOnScreen() {
+    // 597 x 505, an outer size of about 605 x 532 with the frame; wider when the status line's
+    // font needs more for the 32 groups of a hash.
+    const QFontMetrics metrics(InfoSBText->font());
+    int digit = 0;
+    for (const QChar c : QStringLiteral("0123456789ABCDEF"))
+        digit = std::max(digit, metrics.horizontalAdvance(c));
+    constexpr int kStatusMargins = 40; // the status bar's margins and its size grip
+    const int hashWidth = 32 * (2 * digit + metrics.horizontalAdvance(' ')) + kStatusMargins;
+    QSize size(std::max(597, hashWidth), 505);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        resize(size);
+        return;
+    }
+    // The frame a window manager adds is not known before the window is shown: room is left
+    // for a usual one.
+    const QSize frame(16, 48);
+    const QRect available = screen->availableGeometry();
+    size = size.boundedTo(available.size() - frame);
+    resize(size);
+    move(available.left() + std::max(0, (available.width() - size.width() - frame.width()) / 2),
+         available.top() + std::max(0, (available.height() - size.height() - frame.height()) / 2));
+}
+
 void TMainForm::FormCreate() {
     CreateActions();
     CreateMenus();
@@ -93,9 +124,7 @@ void TMainForm::FormCreate() {
     ConnectActions();
 
     setWindowTitle(Text(kMainTitle));
-    resize(597, 505); // an outer size of about 605 x 532 with the frame
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceOnScreen();
 
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
@@ -158,6 +187,7 @@ void TMainForm::ConnectActions() {
 void TMainForm::SetWorkState(int state) {
     if (state != wsReady && state != wsRunning && state != wsBusy)
         state = wsNoList;
+    const bool listWasDisabled = WorkState != wsReady;
     WorkState = state;
     BreakBtn->setVisible(state == wsRunning);
     ExitBtn->setVisible(state != wsRunning);
@@ -166,6 +196,11 @@ void TMainForm::SetWorkState(int state) {
     else if (state != wsBusy)
         BreakRequested = true;
     UpdateActions();
+    // Disabling the list moved the keyboard focus to the next control (the base directory
+    // field); the list gets it back, so that the arrow keys move in it again and a stray key
+    // changes no field.
+    if (state == wsReady && listWasDisabled)
+        ListLB->setFocus();
 }
 
 void TMainForm::UpdateActions() {
@@ -227,12 +262,19 @@ void TMainForm::StoreDescription() {
             Ansi(" содержит символы вне кодовой страницы 1251 и не сохранено"));
 }
 
+QString TMainForm::DialogStartDir() const {
+    if (VrfFileName.empty())
+        return Q(OpenDlgStartDir);
+    return QFileInfo(Q(VrfFullName(VrfFileName, RunOptions().ProgramDir))).absolutePath();
+}
+
 std::string TMainForm::ChooseSaveFile(bool saveAs) {
     TFileDialogRequest request;
     request.Kind = TFileDialogRequest::SaveFile;
     request.Title = saveAs ? Text("Сохранить файл верификации как ...") : Text("Сохранить ");
     request.Filter = Text(kVrfFilter);
     request.DefaultSuffix = "vrf";
+    request.StartDir = DialogStartDir();
     const QStringList chosen = RunFileDialog(this, request);
     std::string name;
     if (chosen.isEmpty() || !AnsiFileName(chosen.first(), name))
@@ -305,7 +347,7 @@ void TMainForm::OpenActionExecute() {
     request.Title = Text("Открыть файл верификации");
     request.Filter = Text(kVrfFilter);
     request.DefaultSuffix = "vrf";
-    request.StartDir = Q(OpenDlgStartDir);
+    request.StartDir = DialogStartDir();
     const QStringList chosen = RunFileDialog(this, request);
     std::string fileName;
     if (chosen.isEmpty() || !AnsiFileName(chosen.first(), fileName)) {
@@ -419,6 +461,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             return ListLBKeyDown(static_cast<QKeyEvent*>(event));
     } else if (type == QEvent::Resize && watched == Panel2) {
         FormResize();
+    } else if (type == QEvent::Resize && watched == ToolArea) {
+        FitToolArea();
     } else if (type == QEvent::FocusOut && WorkState == wsReady) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving a field for another control of the window, not for a menu or another
@@ -437,6 +481,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 void TMainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
+}
+
+// The tool panel's area is as wide as the panel, and as its scroll bar too when the window is
+// too short for every button.
+void TMainForm::FitToolArea() {
+    const bool scrolls = ToolPanel->minimumSizeHint().height() > ToolArea->height();
+    const int bar = scrolls ? ToolArea->verticalScrollBar()->sizeHint().width() : 0;
+    ToolArea->setFixedWidth(ToolPanel->minimumWidth() + bar);
 }
 
 void TMainForm::FormResize() {

@@ -2,6 +2,7 @@
 // drawing, the status of the current row, the counters, the list's keys and context menu,
 // and the base-directory and description fields.
 #include "core/hashvalue.h"
+#include "ui/dialogs/desktop.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
@@ -147,7 +148,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return Q(item->FileName);
     case Qt::ForegroundRole:
-        return item->Failed() ? QColor(255, 0, 0) : QVariant();
+        return item->Failed() ? FailureRed(QApplication::palette()) : QVariant();
     case PictureRole:
         return RowPicture(*item);
     case FailedRole:
@@ -175,15 +176,21 @@ void TFileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!item)
         return;
     const QPalette& palette = option.palette;
-    const bool focused = option.state & QStyle::State_HasFocus;
+    // The current row of the list that has its window's focus keeps its highlight while
+    // another window (the find dialog) is active: the operator sees the row found.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const bool current =
+        view != nullptr && view->currentIndex() == index && view->window()->focusWidget() == view;
+    const bool focused = (option.state & QStyle::State_HasFocus) || current;
     const bool highlighted = focused || (option.state & QStyle::State_Selected);
+    // The active colours also while the window is inactive.
     QColor background = palette.color(QPalette::Active, QPalette::Base);
     QColor text = palette.color(QPalette::Active, QPalette::Text);
     if (highlighted) {
         background = palette.color(QPalette::Active, QPalette::Highlight);
-        text = palette.color(QPalette::Active, QPalette::Base);
+        text = palette.color(QPalette::Active, QPalette::HighlightedText);
     } else if (item->Failed()) {
-        text = QColor(255, 0, 0);
+        text = FailureRed(palette);
     }
 
     // The row spans the whole width of the view, however wide its size hint is.
@@ -227,9 +234,6 @@ void TMainForm::SetupListView() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(12);
     ListLB->setFont(font);
-    QPalette palette = ListLB->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    ListLB->setPalette(palette);
 
     connect(ListLB->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TMainForm::ListLBClick);
@@ -332,11 +336,14 @@ void TMainForm::UpdateCounters() {
     UpdateActions();
     FileCountLbl->setText(Text("Файлов: ") + QString::number(list.Count()));
     CheckedCountLbl->setText(Text("Проверено: ") + QString::number(list.CheckedCount));
-    // Red or black while enabled; disabled it greys out like the other counters.
-    QPalette palette = ErrorCountLbl->palette();
-    const QColor colour = list.ErrorCount != 0 ? QColor(255, 0, 0) : QColor(Qt::black);
-    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    // Red while there are errors, else the palette's text; disabled it greys out like the other
+    // counters.
+    QPalette palette = QApplication::palette(ErrorCountLbl);
+    if (list.ErrorCount != 0) {
+        const QColor red = FailureRed(palette);
+        palette.setColor(QPalette::Active, QPalette::WindowText, red);
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, red);
+    }
     ErrorCountLbl->setPalette(palette);
     ErrorCountLbl->setText(Text("Ошибок: ") + QString::number(list.ErrorCount));
 }
