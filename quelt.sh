@@ -5,9 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# Build and run: the compiler, Qt 6 (with Qt's own Russian texts) and OpenSSL. Tests: GoogleTest,
+# an X server for screenshots, and the validators the package test runs on the .deb
+# (lintian, desktop-file-validate, appstreamcli, update-mime-database).
 packages=(cmake ninja-build g++ pkg-config dpkg-dev file man-db qt6-base-dev qt6-svg-dev libqt6svg6
-          libgl-dev libssl-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
-          xvfb xauth poppler-utils clang)
+          qt6-translations-l10n libgl-dev libssl-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
+          xvfb xauth poppler-utils clang lintian desktop-file-utils appstream shared-mime-info)
 
 install_missing() {
     local missing=()

@@ -169,16 +169,20 @@ Each switch is a slash, a letter and a value written directly behind it.
   --version  print the version
 
 Exit codes:
-  0  normal end; the check passed; the import was calculated and saved
-  1  the unattended check found errors
-  2  import: the hash of at least one file was not calculated (not saved)
-  3  wrong argument, /v without /f, or the log file cannot be created
-  4  import: saving the list failed
+  0  normal end; the unattended check passed; the unattended import was
+     calculated and saved
+  1  the unattended check found errors, or its /f file could not be read
+  2  unattended import: the hash of at least one file was not calculated, an
+     entry names no file (a blank line), or the import list could not be read
+     (the list is not saved)
+  3  start stopped: a wrong argument, /v without /f, or the log file cannot be
+     created or emptied
+  4  unattended import: saving the list failed
   5  the file named by /f or /i does not exist
   6  the directory named by /d does not exist
 
 Examples:
   quelt /i/srv/lists/daily.txt /c /l/var/log/quelt.log
-  quelt /f/srv/lists/daily.txt.vrf /v /c /l/var/log/quelt.log
+  quelt /f/srv/lists/daily.txt.vrf /v /e /l/var/log/quelt.log
 )";
 }

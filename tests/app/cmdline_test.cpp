@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +108,52 @@ TEST(CommandLine, HelpAndVersionAreRecognised) {
     EXPECT_EQ(ParseCommandLine({"--help"}, kProgramDir).Info, TInfoRequest::Help);
     EXPECT_EQ(ParseCommandLine({"/c", "--version"}, kProgramDir).Info, TInfoRequest::Version);
     EXPECT_EQ(ParseCommandLine({"-h"}, kProgramDir).Info, TInfoRequest::None);
+}
+
+// The exit codes section of --help, one entry per code with its continuation lines joined
+// and blanks collapsed, so that a case may wrap at any word.
+std::map<int, std::string> UsageExitCodes() {
+    const std::string usage = UsageText();
+    const auto begin = usage.find("Exit codes:\n");
+    EXPECT_NE(begin, std::string::npos);
+    const auto end = usage.find("\n\n", begin);
+    std::istringstream section(usage.substr(begin, end - begin));
+    std::map<int, std::string> codes;
+    std::string line;
+    std::getline(section, line); // the heading
+    int code = -1;
+    while (std::getline(section, line)) {
+        std::istringstream words(line);
+        if (line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[2])))
+            words >> code;
+        for (std::string word; words >> word;)
+            codes[code] += (codes[code].empty() ? "" : " ") + word;
+    }
+    return codes;
+}
+
+// Every case of the README's exit-code table, as --help words it.
+TEST(Usage, ListsTheCasesOfEveryExitCode) {
+    const std::map<int, std::vector<std::string>> expected = {
+        {0, {"normal end", "the unattended check passed", "import was calculated and saved"}},
+        {1, {"the unattended check found errors", "its /f file could not be read"}},
+        {2,
+         {"unattended import", "at least one file was not calculated",
+          "an entry names no file (a blank line)", "the import list could not be read",
+          "the list is not saved"}},
+        {3, {"a wrong argument", "/v without /f", "the log file cannot be created or emptied"}},
+        {4, {"unattended import: saving the list failed"}},
+        {5, {"the file named by /f or /i does not exist"}},
+        {6, {"the directory named by /d does not exist"}},
+    };
+    const std::map<int, std::string> codes = UsageExitCodes();
+    ASSERT_EQ(codes.size(), expected.size());
+    for (const auto& [code, cases] : expected) {
+        ASSERT_TRUE(codes.count(code)) << "exit code " << code << " is not listed";
+        for (const auto& text : cases)
+            EXPECT_NE(codes.at(code).find(text), std::string::npos)
+                << "exit code " << code << " lacks \"" << text << "\": " << codes.at(code);
+    }
 }
 
 TEST(LogPreparation, DefaultLogIsNotCreatedUntilTheFirstEntry) {
