@@ -73,7 +73,12 @@ int64_t FileSizeOf(const std::string& path) {
 }
 
 bool CalcFileHash(const std::string& path, THashValue& hash) {
-    return CalcFileHashOfSize(path, FileSizeOf(path), hash);
+    const TFileResult result = HashFileOf(path);
+    if (result.Outcome != TFileResult::TOutcome::Hashed) {
+        return false;
+    }
+    hash = result.Hash;
+    return true;
 }
 
 namespace {
@@ -111,36 +116,14 @@ TFileResult EmptyFileResult() {
 }
 
 // What a file the library could not open or refused is: not found (missing, or a directory),
-// an empty file (its fixed value needs no reading), or a failure.
+// else a failure. An empty file that cannot be read fails too: the empty-file value says that
+// reading the file gave no byte.
 TFileResult UnopenedFileResult(const std::string& path) {
-    const TFileProbe probe = ProbeFile(path);
-    if (!probe.Exists) {
-        return Outcome(TFileResult::TOutcome::NotFound);
-    }
-    if (probe.SizeOf == 0) {
-        return EmptyFileResult();
-    }
-    return Outcome(TFileResult::TOutcome::Failed);
+    return Outcome(ProbeFile(path).Exists ? TFileResult::TOutcome::Failed
+                                          : TFileResult::TOutcome::NotFound);
 }
 
 } // namespace
-
-bool CalcFileHashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash) {
-    if (sizeOf == 0) {
-        hash.fill(0xFF);
-        return true;
-    }
-    const std::optional<std::string> systemPath = SystemPath(path);
-    if (!systemPath) {
-        return false;
-    }
-    THashValue buffer{};
-    if (HashFile(systemPath->c_str(), buffer.data()) != HASH_OK) {
-        return false;
-    }
-    hash = buffer;
-    return true;
-}
 
 // The library is asked first and the file examined only when it refuses: most files open, and
 // one path look-up per file is a good part of checking many small ones.
@@ -153,7 +136,8 @@ TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
     TFileResult result;
     switch (HashFileProgress(systemPath->c_str(), result.Hash.data(), &RelayProgress, &relay)) {
     case HASH_OK:
-        // A regular file that is empty and not hidden has the fixed value of an empty file.
+        // A regular file that read as empty and is not hidden has the fixed value of an empty
+        // file.
         if (relay.Done == 0 && !IsHiddenName(path)) {
             return EmptyFileResult();
         }

@@ -19,8 +19,8 @@ class EConvertError : public std::runtime_error {
 // "."); -1 for anything else, and for a path that does not exist.
 int64_t FileSizeOf(const std::string& path);
 
-// The hash value of one file into `hash`. An empty file has the fixed value of 32 bytes
-// 0xFF. On failure returns false and leaves `hash` as it was.
+// The hash value of one file into `hash`: HashFileOf's, when it hashed the file. On failure
+// returns false and leaves `hash` as it was.
 bool CalcFileHash(const std::string& path, THashValue& hash);
 
 // What FileExists and FileSizeOf say of a path, found with one look-up: checking many
@@ -30,13 +30,11 @@ struct TFileProbe {
     int64_t SizeOf = -1; // FileSizeOf
 };
 TFileProbe ProbeFile(const std::string& path);
-// CalcFileHash for a path whose FileSizeOf is already known.
-bool CalcFileHashOfSize(const std::string& path, int64_t sizeOf, THashValue& hash);
 
 // Told how far the hash of one file has come; may be asked from any thread.
 class THashProgress {
   public:
-    // The file's size as FileSizeOf gives it, once the file was found (before any Report).
+    // The file's size when it was opened, once it was found (before any Report).
     virtual void Start(int64_t sizeOf) { (void)sizeOf; }
     // Bytes hashed so far; true asks the hashing to stop.
     virtual bool Report(uint64_t bytesDone) = 0;
@@ -53,7 +51,9 @@ struct TFileResult {
 };
 
 // Looks the file up as the integrity checks do (a directory is not found) and hashes it,
-// reporting to `progress`. Thread-safe: the run engine's workers call it side by side.
+// reporting to `progress`. A file that reads as empty and is not hidden has the fixed value of
+// 32 bytes 0xFF. Files of the kernel's pseudo file systems (/proc and the like) fail.
+// Thread-safe: the run engine's workers call it side by side.
 TFileResult HashFileOf(const std::string& path, THashProgress& progress);
 // The same without progress.
 TFileResult HashFileOf(const std::string& path);

@@ -4,10 +4,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <openssl/evp.h>
@@ -22,6 +25,31 @@ static pthread_once_t sha256_once = PTHREAD_ONCE_INIT;
 
 static void fetch_sha256(void) {
     sha256_md = EVP_MD_fetch(NULL, "SHA256", NULL);
+}
+
+/* True for a file of the kernel's pseudo file systems: what they show are values made when they
+   are read, not contents that can be kept, and some never end (/proc/self/pagemap reads as
+   hundreds of gigabytes). Only a file system without a block device can be one, so the others
+   cost no extra system call. */
+static int on_pseudo_file_system(int fd, const struct stat* st) {
+    struct statfs fs;
+    if (major(st->st_dev) != 0) {
+        return 0;
+    }
+    if (fstatfs(fd, &fs) != 0) {
+        return 0;
+    }
+    switch ((unsigned long)fs.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 /* Opens path for reading without ever blocking (a FIFO without a writer would
@@ -39,7 +67,7 @@ static int16_t open_regular(const char* path, int* fd_out, off_t* size_out) {
         (void)close(fd);
         return HASH_ERR_OPEN;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) || on_pseudo_file_system(fd, &st)) {
         (void)close(fd);
         return HASH_ERR_NOT_REGULAR;
     }

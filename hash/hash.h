@@ -19,7 +19,8 @@ enum {
     HASH_OK = 0,
     HASH_ERR_ARGUMENT = 1,    /* a null path or a null output buffer */
     HASH_ERR_OPEN = 2,        /* the file cannot be opened or examined */
-    HASH_ERR_NOT_REGULAR = 3, /* a directory, FIFO, socket or device */
+    HASH_ERR_NOT_REGULAR = 3, /* a directory, FIFO, socket or device, or a file of a pseudo
+                                 file system (proc, sysfs, debugfs, tracefs, cgroup) */
     HASH_ERR_READ = 4,        /* reading the file failed part way */
     HASH_ERR_DIGEST = 5,      /* the digest engine failed (out of memory and the like) */
     HASH_STOPPED = 6          /* HashFileProgress: the progress callback asked to stop */

@@ -149,7 +149,17 @@ class Integrity : public ::testing::Test {
 
 // ---- One entry ----------------------------------------------------------------------
 
-enum class Target { EmptyName, Missing, Directory, Fifo, EmptyFile, Intact, Changed };
+enum class Target {
+    EmptyName,
+    Missing,
+    Directory,
+    Fifo,
+    EmptyFile,
+    Intact,
+    Changed,
+    ProcFile,   // a file of /proc whose size reads as 0 but has content
+    EndlessLink // a link to /proc/self/pagemap, a "regular" file of hundreds of gigabytes
+};
 
 // Puts the target on disk and returns the entry's name for it. An altered file held "abc"
 // when its value was stored and has one byte changed since.
@@ -174,6 +184,11 @@ std::string MakeTarget(const TempDir& dir, Target target) {
         break;
     case Target::Changed:
         MakeFile(path, "abd");
+        break;
+    case Target::ProcFile:
+        return "/proc/uptime";
+    case Target::EndlessLink:
+        MakeSymlink("/proc/self/pagemap", path);
         break;
     }
     return path;
@@ -218,7 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CalcCase{"Directory", Target::Directory, kNotFound, std::nullopt},
                       CalcCase{"Fifo", Target::Fifo, kHashError, std::nullopt},
                       CalcCase{"EmptyFile", Target::EmptyFile, "", kEmptyFileHash},
-                      CalcCase{"File", Target::Intact, "", kAbcHash}),
+                      CalcCase{"File", Target::Intact, "", kAbcHash},
+                      // Kernel values, not contents: refused at once, never read.
+                      CalcCase{"ProcFile", Target::ProcFile, kHashError, std::nullopt},
+                      CalcCase{"EndlessLink", Target::EndlessLink, kHashError, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CheckCase {

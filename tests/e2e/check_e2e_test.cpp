@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -87,6 +88,34 @@ TEST_F(CheckRun, ChangedFileFailsWithTheFailureSummaryUnlessTheRunEndsAtOnce) {
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// A log on a full disk: the failure summary is still on standard error, the log's own
+// failure after it, and the exit code is the check's. Needs a small file system of its own
+// (mounting one needs root); skipped otherwise.
+TEST_F(CheckRun, FullLogDiskKeepsTheFailureSummaryOnStandardError) {
+    const std::string disk = Dir / "disk";
+    MakeDir(disk);
+    if (std::system(("mount -t tmpfs -o size=4k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const std::string log = disk + "/run.log";
+    MakeFile(log, "");
+    // Fills the disk: nothing more can be written to the log.
+    EXPECT_NE(std::system(("head -c 65536 /dev/zero > '" + disk + "/filler' 2>/dev/null").c_str()),
+              0);
+    MakeFile(Dir / "data/a.txt", "alphA");
+    const ProgramRun run = RunProgram({"/f" + Vrf, "/v", "/e", "/l" + log});
+    EXPECT_EQ(std::system(("umount '" + disk + "'").c_str()), 0);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<DialogEntry> entries = StderrEntries(run.err);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].caption, "ОШИБКА");
+    EXPECT_TRUE(entries[0].text.starts_with(Failure(2, 1, Altered()))) << run.err;
+    const size_t summary = run.err.find(Altered());
+    const size_t logFailure = run.err.find("Ошибка записи в файл " + log);
+    ASSERT_NE(logFailure, std::string::npos) << run.err;
+    EXPECT_GT(logFailure, summary) << "the log's failure follows the message it could not keep";
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << "standard error uses LF only";
 }
 
 TEST_F(CheckRun, MissingFileAndDamagedListAreFailures) {

@@ -248,14 +248,22 @@ TEST_F(HashFileTest, FailsOnUnreadableFile) {
     EXPECT_NE(Hash(p.c_str(), d), 0);
 }
 
-// A regular file whose reading fails part way: the process's own memory image reads
-// as an I/O error at offset 0, which no unmapped page can satisfy.
-TEST_F(HashFileTest, ReadErrorIsAFailure) {
-    struct stat st {};
-    ASSERT_EQ(stat("/proc/self/mem", &st), 0);
-    ASSERT_TRUE(S_ISREG(st.st_mode));
-    Digest d;
-    EXPECT_EQ(Hash("/proc/self/mem", d), HASH_ERR_READ);
+// "Regular" files of the kernel's pseudo file systems are refused before any byte is read:
+// one whose size reads as 0 but has content, one that reads as an I/O error at offset 0, one
+// of hundreds of gigabytes, a sysfs value, also through a link.
+TEST_F(HashFileTest, PseudoFilesAreRefusedBeforeReading) {
+    const fs::path link = dir_ / "pagemap";
+    fs::create_symlink("/proc/self/pagemap", link);
+    for (const char* path : {"/proc/uptime", "/proc/self/mem", "/proc/self/pagemap",
+                             "/sys/kernel/mm/transparent_hugepage/enabled", link.c_str()}) {
+        struct stat st {};
+        if (stat(path, &st) != 0) {
+            continue; // not on this kernel
+        }
+        ASSERT_TRUE(S_ISREG(st.st_mode)) << path;
+        Digest d;
+        EXPECT_EQ(Hash(path, d), HASH_ERR_NOT_REGULAR) << path;
+    }
 }
 
 // A sparse file past 4 GiB with marks on both sides of the 32-bit boundary.

@@ -191,17 +191,21 @@ TEST_F(MsgFormTest, EveryDialogIsLoggedBeforeItOpens) {
     EXPECT_TRUE(std::regex_match(log, std::regex(expected))) << log;
 }
 
-TEST_F(MsgFormTest, UnwritableLogFailsBeforeTheDialogOpens) {
+// A log that cannot be written does not swallow the message it was to keep: the dialog is
+// still shown, then the log's failure is passed on.
+TEST_F(MsgFormTest, UnwritableLogStillShowsTheDialogThenFails) {
     TempDir dir;
     RunOptions().LogEnabled = true;
     RunOptions().LogFileName = dir / "missing/run.log";
-    bool opened = false;
-    SetMsgAnswerHook([&](TMsgForm&) {
-        opened = true;
+    std::vector<std::string> shown;
+    SetMsgAnswerHook([&](TMsgForm& form) {
+        shown.push_back(form.Memo->toPlainText().toStdString());
         return int(mrOk);
     });
     EXPECT_ANY_THROW(ShowErr("x"));
-    EXPECT_FALSE(opened);
+    EXPECT_ANY_THROW(ShowErrList({"a", "b"}));
+    EXPECT_ANY_THROW(ShowMsg("y"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"x", "a\nb", "y"}));
 }
 
 } // namespace

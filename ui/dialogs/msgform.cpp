@@ -20,8 +20,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
+#include <functional>
 
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -83,13 +87,6 @@ QPushButton* makeButton(QWidget* parent, int left, const QString& name) {
     return button;
 }
 
-// Writes a dialog to standard error in the shape of a log entry (UTF-8, LF line ends).
-void writeToStandardError(const std::string& entry) {
-    const std::string text = ReplaceStr(Utf8(entry), "\r\n", "\n");
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
-
 int execute(TMsgForm& form) {
     if (endRequestedFlag())
         return mrCancel;
@@ -101,13 +98,33 @@ int execute(TMsgForm& form) {
     return endRequestedFlag() ? mrCancel : result;
 }
 
-void logIfEnabled(const std::string& caption, const std::string& text) {
+// Writes the dialog to the log when logging is on. A failure of the log is handed back rather
+// than thrown: the dialog is shown all the same (its message must not be lost with the log),
+// and the failure is passed on after it.
+std::exception_ptr logIfEnabled(const std::function<void(const std::string& log)>& write) {
     const auto& options = RunOptions();
-    if (options.LogEnabled)
-        LogMsg(options.LogFileName, caption, text);
+    if (!options.LogEnabled)
+        return nullptr;
+    try {
+        write(options.LogFileName);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+void rethrowIfFailed(const std::exception_ptr& failure) {
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
+
+void WriteToStandardError(const std::string& entry) {
+    const std::string text = ReplaceStr(Utf8(entry), "\r\n", "\n");
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
 
 TMsgForm::TMsgForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -291,12 +308,15 @@ bool IsHeadless() {
 namespace {
 // Shows a prepared single-text dialog: log, then standard error or the modal dialog.
 int showPrepared(TMsgForm& form, const std::string& caption, const std::string& text) {
-    logIfEnabled(caption, text);
-    if (!answerHook() && IsHeadless()) {
-        writeToStandardError(FormatLogEntry(caption, text));
-        return mrCancel;
-    }
-    return execute(form);
+    const std::exception_ptr logFailure =
+        logIfEnabled([&](const std::string& log) { LogMsg(log, caption, text); });
+    int result = mrCancel;
+    if (!answerHook() && IsHeadless())
+        WriteToStandardError(FormatLogEntry(caption, text));
+    else
+        result = execute(form);
+    rethrowIfFailed(logFailure);
+    return result;
 }
 } // namespace
 
@@ -315,14 +335,13 @@ void MsgShowErr(const std::string& text) {
 void MsgShowErrList(const std::vector<std::string>& lines) {
     TMsgForm form;
     form.SetupErrorList(lines);
-    const auto& options = RunOptions();
-    if (options.LogEnabled)
-        LogMsgList(options.LogFileName, captionError(), lines);
-    if (!answerHook() && IsHeadless()) {
-        writeToStandardError(FormatLogListEntry(captionError(), lines));
-        return;
-    }
-    execute(form);
+    const std::exception_ptr logFailure =
+        logIfEnabled([&](const std::string& log) { LogMsgList(log, captionError(), lines); });
+    if (!answerHook() && IsHeadless())
+        WriteToStandardError(FormatLogListEntry(captionError(), lines));
+    else
+        execute(form);
+    rethrowIfFailed(logFailure);
 }
 
 bool MsgAskQuery(const std::string& text) {
@@ -338,7 +357,7 @@ void InstallMessageHooks() {
 void ShowPlatformWarning(const std::string& text) {
     const std::string caption = Ansi("Предупреждение");
     if (IsHeadless()) {
-        writeToStandardError(FormatLogEntry(caption, text));
+        WriteToStandardError(FormatLogEntry(caption, text));
         return;
     }
     QMessageBox::warning(nullptr, Q(caption), Q(text), QMessageBox::Ok);

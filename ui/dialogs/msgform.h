@@ -67,6 +67,10 @@ bool DialogsClosedForEnd();
 // Lets dialogs wait again (tests that end the program more than once).
 void ResetDialogsForEnd();
 
+// Writes a dialog, as a CP1251 log entry, to standard error: UTF-8 with LF line ends, as every
+// message there.
+void WriteToStandardError(const std::string& entry);
+
 // Without a display, dialogs are written to standard error and close at once.
 void SetHeadless(bool headless);
 bool IsHeadless();

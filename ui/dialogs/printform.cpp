@@ -61,9 +61,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) 
 void showUnexpectedError(QWidget* parent, const std::string& text) {
     const std::string title = Ansi("Контроль целостности файлов");
     if (IsHeadless() || DialogsClosedForEnd()) {
-        const std::string entry = Utf8(FormatLogEntry(title, text));
-        std::fwrite(entry.data(), 1, entry.size(), stderr);
-        std::fflush(stderr);
+        WriteToStandardError(FormatLogEntry(title, text));
         return;
     }
     QMessageBox::critical(parent, Q(title), Q(text));

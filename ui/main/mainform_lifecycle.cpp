@@ -63,9 +63,7 @@ void DisplayFailure(QWidget* parent, const std::string& message) {
         return;
     }
     if (IsHeadless() || DialogsClosedForEnd()) {
-        const std::string entry = Utf8(FormatLogEntry(Ansi(kMainTitle), message));
-        std::fwrite(entry.data(), 1, entry.size(), stderr);
-        std::fflush(stderr);
+        WriteToStandardError(FormatLogEntry(Ansi(kMainTitle), message));
         return;
     }
     QMessageBox::critical(parent, Text(kMainTitle), Q(message));
