@@ -7,7 +7,15 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+installed=
+# A package installed below and left behind by a failed check is removed too.
+cleanup() {
+    if [ -n "$installed" ] && dpkg -s quelt >/dev/null 2>&1; then
+        apt-get remove -y -qq quelt >/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for tool in lintian desktop-file-validate appstreamcli update-mime-database; do
@@ -109,16 +117,17 @@ launch_entry "$work/root/usr/bin/quelt" quelt-open.desktop "$work/data/list.txt.
 echo "unpacked package: --version, two unattended runs and both desktop entries passed"
 
 if [ "${CI:-}" = "true" ] && [ "$(id -u)" = 0 ]; then
+    installed=yes
     apt-get install -y -qq "$deb" >/dev/null
     [ "$(quelt --version)" = "2.0.5" ] || fail "installed --version"
     unattended_runs /usr/bin/quelt
     MANPAGER=cat man quelt 2>/dev/null | grep -q "EXIT STATUS" || fail "man quelt does not render"
-    grep -q '^application/x-quelt-vrf:' /usr/share/mime/globs2 ||
+    grep -q ':application/x-quelt-vrf:' /usr/share/mime/globs2 ||
         fail "the system MIME database lacks the .vrf type"
     apt-get remove -y -qq quelt >/dev/null
     [ ! -e /usr/bin/quelt ] || fail "quelt left behind after removal"
     [ ! -e /usr/lib/quelt ] || fail "library directory left behind"
-    ! grep -q '^application/x-quelt-vrf:' /usr/share/mime/globs2 ||
+    ! grep -q ':application/x-quelt-vrf:' /usr/share/mime/globs2 ||
         fail "the .vrf type left in the system MIME database"
     echo "installed package: two unattended runs passed, removed cleanly"
 fi
