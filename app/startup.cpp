@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,22 +26,32 @@ bool envSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// Creates the file empty when it does not exist; closes it at once.
+// Creates the file empty when it does not exist; closes it at once. A link another user may
+// have planted (one that leads nowhere, here) is not followed.
 bool createIfMissing(const std::string& fileName) {
     const std::string path = Cp1251ToUtf8(fileName);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (!TrustedLink(path))
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return false;
     return ::close(fd) == 0;
 }
 
-// Deletes the file and creates it again empty. A failed delete (say, a log the job may
-// write in a directory it may not) is not reported: the creation then empties the file in
-// place, or fails. Non-blocking, so that a FIFO without a reader fails instead of hanging.
-bool recreateEmpty(const std::string& fileName) {
-    ::unlink(Cp1251ToUtf8(fileName).c_str());
-    const int fd = ::open(Cp1251ToUtf8(fileName).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+// Empties the log at start, in place: it is never deleted, so that a link stays a link and
+// the file keeps its owner and mode. A device node (such as /dev/null) is left as it is; a
+// FIFO or any other kind of file is refused, as is a link another user may have planted.
+// Non-blocking, so that nothing can hold the start.
+bool emptyInPlace(const std::string& fileName) {
+    const std::string path = Cp1251ToUtf8(fileName);
+    struct stat st {};
+    if (!TrustedLink(path) || ::stat(path.c_str(), &st) != 0)
+        return false;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return true;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     return ::close(fd) == 0;
@@ -94,12 +105,12 @@ bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
     if (options.LogFileName.empty()) {
         // The default log is created by its first entry.
         options.LogFileName = options.ProgramDir + "quelt.log";
-    } else if (!FileExists(options.LogFileName) && !createIfMissing(options.LogFileName)) {
+    } else if (!TrustedLink(Cp1251ToUtf8(options.LogFileName)) ||
+               (!FileExists(options.LogFileName) && !createIfMissing(options.LogFileName))) {
         failedFile = options.LogFileName;
         return false;
     }
-    if (options.ClearLog && FileExists(options.LogFileName) &&
-        !recreateEmpty(options.LogFileName)) {
+    if (options.ClearLog && FileExists(options.LogFileName) && !emptyInPlace(options.LogFileName)) {
         failedFile = options.LogFileName;
         return false;
     }

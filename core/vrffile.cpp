@@ -466,8 +466,12 @@ int CreateSibling(const std::string& dir, std::string& path) {
 
 // A symbolic link as the target is followed, so that the linked file is replaced and the
 // link stays; a link that leads nowhere or out of the code page's reach is replaced itself.
+// A link another user may have planted is refused: it would choose the file overwritten.
 std::string SaveTarget(const std::string& fileName) {
     std::string target = SystemPath(fileName, kCannotCreate);
+    if (!TrustedLink(target)) {
+        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(EACCES));
+    }
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* real = ::realpath(target.c_str(), nullptr)) {

@@ -52,3 +52,22 @@ bool DirectoryExists(const std::string& dirName) {
     struct stat st {};
     return ::stat(Cp1251ToUtf8(dirName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+bool TrustedLink(const std::string& utf8Path) {
+    struct stat link {};
+    if (::lstat(utf8Path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
+        link.st_uid == ::geteuid()) {
+        return true;
+    }
+    const size_t slash = utf8Path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : utf8Path.substr(0, slash);
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) {
+        return false;
+    }
+    const bool othersMayWrite =
+        (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (dir.st_uid != ::geteuid() && dir.st_uid != 0);
+    return !othersMayWrite;
+}

@@ -20,6 +20,12 @@ std::string SystemErrorText(int error);
 // Appends the line and CR LF to the file (CP1251 path), creating it if needed.
 bool AppendLine(const std::string& fileName, const std::string& line);
 
+// False for a symbolic link (UTF-8 path, the last component) that another user may have
+// planted: one the running user does not own, standing in a folder that another user may
+// write. Writing through such a link would let that user choose which file the program
+// overwrites. Anything that is not a link, and a missing path, is true.
+bool TrustedLink(const std::string& utf8Path);
+
 // File-system queries on CP1251 names.
 bool FileExists(const std::string& fileName);     // any non-directory entry
 bool DirectoryExists(const std::string& dirName); // a directory (links followed)

@@ -27,6 +27,9 @@ std::string headLine(const std::string& caption) {
 // the writes then block as usual, so that a slow reader does not lose an entry.
 void appendToLog(const std::string& fileName, const std::string& bytes) {
     const std::string path = Cp1251ToUtf8(fileName);
+    // A link another user may have planted would choose the file this run appends to.
+    if (!TrustedLink(path))
+        throwLogError("Не удается открыть файл ", fileName, EACCES);
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)

@@ -312,6 +312,9 @@ TEST_F(RunEngineTest, FailureInAWorkerIsPassedOnAndLeavesNoThread) {
         EXPECT_TRUE(list.Items(2).Calculated);
         EXPECT_FALSE(list.Items(3).Calculated);
         EXPECT_FALSE(recorder.ListHashComputed);
+        // A joined thread may still be counted by the kernel for a moment while it is reaped.
+        for (int i = 0; i < 1000 && ThreadCount() != threadsBefore; ++i)
+            std::this_thread::sleep_for(1ms);
         EXPECT_EQ(ThreadCount(), threadsBefore);
     }
 }
