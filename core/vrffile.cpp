@@ -17,9 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -445,23 +448,86 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Creates a new file with a unique name in `dir` (UTF-8), readable as a file the program
-// would create itself. Returns its descriptor, or -1 with errno set.
+// A save's scratch file is named ".quelt-<process id>-<random>.tmp", so that a later save can
+// tell the scratch files of saves whose process is gone (killed part way) from those of saves
+// still running.
+constexpr std::string_view kScratchPrefix = ".quelt-";
+constexpr std::string_view kScratchSuffix = ".tmp";
+
+// The process id in a scratch file's name, or 0 for any other name.
+pid_t ScratchOwner(std::string_view name) {
+    if (!name.starts_with(kScratchPrefix) || !name.ends_with(kScratchSuffix)) {
+        return 0;
+    }
+    name.remove_prefix(kScratchPrefix.size());
+    const size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (const char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Removes from `dir` (UTF-8) the scratch files of saves whose process no longer exists.
+void RemoveAbandonedScratchFiles(const std::string& dir) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const pid_t owner = ScratchOwner(entry->d_name);
+        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) {
+            ::unlink((dir + "/" + entry->d_name).c_str());
+        }
+    }
+    ::closedir(listing);
+}
+
+// Creates a new file with a unique name in `dir` (UTF-8), readable only by its owner until it
+// is complete. Returns its descriptor, or -1 with errno set.
 int CreateSibling(const std::string& dir, std::string& path) {
     static std::mt19937 random{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "/.quelt-";
+        std::string name(1, '/');
+        name += kScratchPrefix;
+        name += std::to_string(::getpid());
+        name += '-';
         for (int i = 0; i < 8; ++i) {
             name += kLetters[random() % (sizeof kLetters - 1)];
         }
-        path = dir + name + ".tmp";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        name += kScratchSuffix;
+        path = dir + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
     }
     return -1;
+}
+
+// The mode a new file gets from the process's umask.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::function<void(const char*)>& saveStepHook() {
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void SaveStep(const char* step) {
+    if (saveStepHook()) {
+        saveStepHook()(step);
+    }
 }
 
 // A symbolic link as the target is followed, so that the linked file is replaced and the
@@ -955,6 +1021,10 @@ bool TVerItemList::WriteOldFormat(const std::string& fileName) {
     return true;
 }
 
+void SetSaveStepHook(std::function<void(const char* step)> hook) {
+    saveStepHook() = std::move(hook);
+}
+
 bool TVerItemList::Write(const std::string& fileName) {
     CreationDate = Now();
     // The new file is completed beside the target and then renamed over it, so the old
@@ -969,6 +1039,7 @@ bool TVerItemList::Write(const std::string& fileName) {
     if (exists && ::access(target.c_str(), W_OK) != 0) {
         throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(errno));
     }
+    RemoveAbandonedScratchFiles(DirectoryOf(target));
     TSiblingFile sibling;
     TFd fd(CreateSibling(DirectoryOf(target), sibling.Path));
     if (fd.Get() < 0) {
@@ -976,9 +1047,7 @@ bool TVerItemList::Write(const std::string& fileName) {
         sibling.Keep();
         throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(error));
     }
-    if (exists) {
-        ::fchmod(fd.Get(), old.st_mode & 07777);
-    }
+    SaveStep("created");
     try {
         TFileOutput out(fd.Get());
         WriteListLines(*this, out);
@@ -993,6 +1062,14 @@ bool TVerItemList::Write(const std::string& fileName) {
         ShowErr(WriteErrorText(fileName, &e));
         return false;
     }
+    SaveStep("written");
+    // The replaced file's owner and group where the process may set them (root saving
+    // another user's list), then its mode; a new file gets the mode the umask allows.
+    if (exists) {
+        (void)!::fchown(fd.Get(), old.st_uid, old.st_gid);
+    }
+    ::fchmod(fd.Get(), exists ? old.st_mode & 07777 : NewFileMode());
+    SaveStep("before rename");
     if (::fsync(fd.Get()) != 0 || !fd.Close() ||
         ::rename(sibling.Path.c_str(), target.c_str()) != 0) {
         ShowErr(WriteErrorText(fileName));

@@ -5,6 +5,7 @@
 #include "util/files.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -101,3 +102,7 @@ class TTagWriter {
   private:
     TFileOutput& Output;
 };
+
+// Tests stop a save at one of its steps ("created", "written", "before rename") to see what an
+// interrupted save leaves behind. Empty restores the plain save.
+void SetSaveStepHook(std::function<void(const char* step)> hook);

@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -597,6 +599,64 @@ TEST_F(VrfFileTest, FailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(ReadAll(target).substr(0, kHeader.size()), kHeader);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
     EXPECT_EQ(Leftovers("a.vrf"), std::vector<std::string>{});
+}
+
+// A save killed at any of its steps leaves the old file as it was and at most its own scratch
+// file, readable by its owner alone; the next save into the folder removes it.
+TEST_F(VrfFileTest, KilledSaveLeavesAtMostItsScratchFileWhichTheNextSaveRemoves) {
+    const std::string target = Path("a.vrf");
+    WriteAll(target, "old contents");
+    TVerItemList list("/p/");
+    FillSample(list);
+    for (const char* step : {"created", "written", "before rename"}) {
+        SCOPED_TRACE(step);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetSaveStepHook([step](const char* now) {
+                if (std::string_view(now) == step)
+                    ::_exit(0); // killed here
+            });
+            list.Write(target);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ReadAll(target), "old contents");
+        const std::vector<std::string> left = Leftovers("a.vrf");
+        ASSERT_EQ(left.size(), 1u);
+        struct stat st {};
+        ASSERT_EQ(::stat(Path(left[0]).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, std::string_view(step) == "before rename" ? 0644u : 0600u);
+        // The scratch file of a save still running is left alone.
+        SetSaveStepHook([&](const char* now) {
+            if (std::string_view(now) == "created") {
+                EXPECT_EQ(Leftovers("a.vrf").size(), 1u) << "the dead save's file is gone first";
+            }
+        });
+        ASSERT_TRUE(list.Write(target));
+        SetSaveStepHook({});
+        EXPECT_EQ(Leftovers("a.vrf"), std::vector<std::string>{});
+        WriteAll(target, "old contents");
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    }
+}
+
+// A save keeps the replaced file's owner and group when the process may set them: root saving
+// another user's list leaves it that user's.
+TEST_F(VrfFileTest, SaveKeepsTheOwnerOfTheReplacedFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const std::string target = Path("theirs.vrf");
+    WriteAll(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    TVerItemList list("/p/");
+    ASSERT_TRUE(list.Write(target));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
 }
 
 TEST_F(VrfFileTest, SaveThatCannotCreateItsFileThrows) {
