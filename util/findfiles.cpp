@@ -2,9 +2,11 @@
 
 #include "util/cp1251.h"
 #include "util/hooks.h"
+#include "util/scopeexit.h"
 #include "util/text.h"
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -84,11 +86,10 @@ DirHandle OpenDirectory(const std::string& utf8Path, bool followLink) {
     return dir;
 }
 
-// The directory's entries without "." and "..", sorted by name in byte order. The listing
-// is read once and then serves the subdirectory pass and every mask.
-std::vector<Entry> ReadDirectory(const std::string& utf8Path, bool followLink) {
+// The entries of an open directory without "." and "..", sorted by name in byte order. The
+// listing is read once and then serves the subdirectory pass and every mask.
+std::vector<Entry> ReadEntries(const DirHandle& dir) {
     std::vector<Entry> entries;
-    const DirHandle dir = OpenDirectory(utf8Path, followLink);
     if (!dir) {
         return entries;
     }
@@ -107,6 +108,31 @@ std::vector<Entry> ReadDirectory(const std::string& utf8Path, bool followLink) {
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
 }
+
+std::vector<Entry> ReadDirectory(const std::string& utf8Path, bool followLink) {
+    return ReadEntries(OpenDirectory(utf8Path, followLink));
+}
+
+// A subdirectory opened through its parent's descriptor: it works whatever the length of the
+// full path. Links are refused.
+DirHandle OpenSubdirectory(const DirHandle& parent, const std::string& rawName) {
+    if (!parent) {
+        return nullptr;
+    }
+    const int fd = ::openat(::dirfd(parent.get()), rawName.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return nullptr;
+    }
+    DirHandle dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+    }
+    return dir;
+}
+
+// The longest full path the system takes, without its terminating zero.
+constexpr size_t kMaxPath = PATH_MAX - 1;
 
 // No doubled separator when the directory already ends in one (the root "/").
 std::string JoinPath(const std::string& directory, const std::string& name) {
@@ -179,9 +205,9 @@ bool EntryMatches(const Entry& entry, std::string_view mask) {
 class Search {
   public:
     Search(std::vector<std::string>& list, const std::string& masks, bool recurse, bool& stop,
-           std::vector<std::string>* unrepresentable)
+           std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong)
         : list_(list), masks_(masks), recurse_(recurse), stop_(stop),
-          unrepresentable_(unrepresentable) {}
+          unrepresentable_(unrepresentable), tooLong_(tooLong) {}
 
     void Run(const std::string& directory, bool isStart) {
         const std::string dir = ExcludeTrailingSlash(directory);
@@ -206,7 +232,10 @@ class Search {
             if (!recurse_ || entry.kind != Kind::Directory) {
                 continue;
             }
-            if (entry.representable) {
+            const std::string rawName = entry.representable ? Cp1251ToUtf8(entry.name) : entry.name;
+            if (JoinPath(utf8Dir, rawName).size() > kMaxPath) {
+                ReportTooLong(utf8Dir, rawName);
+            } else if (entry.representable) {
                 Run(JoinPath(dir, entry.name), false);
             } else {
                 Report(utf8Dir, entry.name);
@@ -214,11 +243,65 @@ class Search {
         }
     }
 
+    // A subdirectory past the path limit: its files, and those below it when searching
+    // subdirectories, are counted through descriptors and reported as left out.
+    void ReportTooLong(const std::string& utf8Dir, const std::string& rawName) {
+        if (tooLong_ == nullptr) {
+            return;
+        }
+        const DirHandle parent = OpenDirectory(utf8Dir, true);
+        const int files = CountFiles(OpenSubdirectory(parent, rawName));
+        if (files > 0) {
+            tooLong_->push_back({JoinPath(utf8Dir, rawName), files});
+        }
+    }
+
+    int CountFiles(const DirHandle& dir) {
+        const std::vector<Entry> entries = ReadEntries(dir);
+        int files = CountMatching(entries);
+        for (const Entry& entry : entries) {
+            if (stop_) {
+                break;
+            }
+            if (recurse_ && entry.kind == Kind::Directory && !IsHidden(entry)) {
+                ProcessPendingEvents();
+                files += CountFiles(OpenSubdirectory(
+                    dir, entry.representable ? Cp1251ToUtf8(entry.name) : entry.name));
+            }
+        }
+        return files;
+    }
+
+    // The files of a listing that the masks would collect, each once.
+    int CountMatching(const std::vector<Entry>& entries) const {
+        int files = 0;
+        for (const Entry& entry : entries) {
+            if (entry.kind != Kind::File) {
+                continue;
+            }
+            std::string masks = masks_;
+            for (std::string mask = TrimSpaces(TextBefore(masks, ";")); !mask.empty();
+                 masks = TextAfter(masks, ";"), mask = TrimSpaces(TextBefore(masks, ";"))) {
+                if (EntryMatches(entry, mask)) {
+                    ++files;
+                    break;
+                }
+            }
+        }
+        return files;
+    }
+
     // Then the directory's own files, mask by mask; a file matching two masks is added
     // twice. An empty mask ends the mask list.
     void CollectFiles(const std::string& dir, const std::string& utf8Dir,
                       const std::vector<Entry>& entries) {
         std::vector<bool> reported(entries.size(), false);
+        int tooLongHere = 0; // files whose full path would pass the limit
+        const TScopeExit reportTooLong([&] {
+            if (tooLongHere > 0 && tooLong_ != nullptr) {
+                tooLong_->push_back({utf8Dir, tooLongHere});
+            }
+        });
         std::string masks = masks_;
         while (!stop_) {
             const std::string mask = TrimSpaces(TextBefore(masks, ";"));
@@ -238,7 +321,14 @@ class Search {
                 if (entry.kind != Kind::File) {
                     continue;
                 }
-                if (entry.representable) {
+                const std::string rawName =
+                    entry.representable ? Cp1251ToUtf8(entry.name) : entry.name;
+                if (JoinPath(utf8Dir, rawName).size() > kMaxPath) {
+                    if (!reported[i]) {
+                        reported[i] = true;
+                        ++tooLongHere;
+                    }
+                } else if (entry.representable) {
                     list_.push_back(JoinPath(dir, entry.name));
                 } else if (!reported[i]) {
                     reported[i] = true;
@@ -259,6 +349,7 @@ class Search {
     bool recurse_;
     bool& stop_;
     std::vector<std::string>* unrepresentable_;
+    std::vector<TLongPathFolder>* tooLong_;
 };
 
 } // namespace
@@ -269,7 +360,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 void FindFiles(std::vector<std::string>& list, const std::string& directory,
                const std::string& masks, bool recurse, bool& stop,
-               std::vector<std::string>* unrepresentable) {
+               std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong) {
     stop = false;
-    Search(list, masks, recurse, stop, unrepresentable).Run(directory, true);
+    Search(list, masks, recurse, stop, unrepresentable, tooLong).Run(directory, true);
 }

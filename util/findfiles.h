@@ -9,9 +9,20 @@
 // regular files and links to regular files are collected. `stop` is read before every entry
 // and every mask; pending events run before every entry. Names that CP1251 cannot hold are
 // skipped and, when `unrepresentable` is given, appended there as UTF-8 full paths.
+// A folder whose matching files cannot be collected because their full paths would be longer
+// than the system takes (PATH_MAX): every file in it and, when searching subdirectories, below
+// it, counted as the search would have collected them.
+struct TLongPathFolder {
+    std::string Folder; // UTF-8 full path
+    int Files = 0;
+};
+
+// Folders and files past the system's path limit are never collected; when `tooLong` is
+// given, each such folder is appended there with the number of files left out.
 void FindFiles(std::vector<std::string>& list, const std::string& directory,
                const std::string& masks, bool recurse, bool& stop,
-               std::vector<std::string>* unrepresentable = nullptr);
+               std::vector<std::string>* unrepresentable = nullptr,
+               std::vector<TLongPathFolder>* tooLong = nullptr);
 
 // "*" any run, "?" one character, ASCII letters ignoring case; "*.*" matches every name.
 bool MatchesMask(std::string_view name, std::string_view mask);

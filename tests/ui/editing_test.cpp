@@ -28,6 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fcntl.h>
+
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -322,6 +326,69 @@ TEST_F(EditingTest, NamesCp1251CannotHoldAreSkippedAndNamedOnceAfterTheRun) {
     Trigger("AddFileAction");
     ASSERT_EQ(Texts(TMsgForm::Error).size(), 1u);
     EXPECT_EQ(Names().size(), 1u);
+    ExpectReady();
+}
+
+// A chain of `levels` folders under `root`, each holding one file; made and removed through
+// descriptors, since their full paths pass the system's limit.
+class DeepTree {
+  public:
+    DeepTree(const std::string& root, int levels) : Root(root), Levels(levels) {
+        MakeDir(root);
+        int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < levels && fd >= 0; ++i) {
+            EXPECT_EQ(::mkdirat(fd, kLevel, 0755), 0);
+            const int next = ::openat(fd, kLevel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int file = ::openat(next, "f.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            EXPECT_GE(file, 0);
+            ::close(file);
+            ::close(fd);
+            fd = next;
+        }
+        ::close(fd);
+    }
+    ~DeepTree() { Remove(::open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), Levels); }
+    DeepTree(const DeepTree&) = delete;
+    DeepTree& operator=(const DeepTree&) = delete;
+
+    static constexpr const char* kLevel = "a-folder-name-of-thirty-bytes";
+
+  private:
+    static void Remove(int fd, int levels) {
+        if (fd < 0)
+            return;
+        if (levels > 0) {
+            Remove(::openat(fd, kLevel, O_RDONLY | O_DIRECTORY | O_CLOEXEC), levels - 1);
+            ::unlinkat(fd, kLevel, AT_REMOVEDIR);
+        }
+        ::unlinkat(fd, "f.txt", 0);
+        ::close(fd);
+    }
+    std::string Root;
+    int Levels;
+};
+
+// Adding a tree deeper than the system's path limit adds what it can and names every folder
+// whose files it left out, with their number: no file goes missing without a word.
+TEST_F(EditingTest, FilesPastThePathLimitAreNamedWithTheirFolders) {
+    constexpr int kLevels = 200; // about 6,000 bytes deep
+    const DeepTree tree(P("deep"), kLevels);
+    Choice = TAddChoices{true, false, true, "*.*", ""};
+    Pick({P("deep")});
+    Trigger("AddFileAction");
+
+    const std::vector<std::string> added = Names();
+    for (const std::string& name : added)
+        EXPECT_LT(name.size(), 4096u);
+    const auto errors = Texts(TMsgForm::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string head =
+        "Не добавлены файлы, полный путь которых длиннее допустимого системой (";
+    ASSERT_TRUE(errors[0].starts_with(head)) << errors[0];
+    const int left = std::stoi(errors[0].substr(head.size()));
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(static_cast<int>(added.size()) + left, kLevels) << "every file added or named";
+    EXPECT_NE(errors[0].find(" : файлов "), std::string::npos);
     ExpectReady();
 }
 

@@ -28,8 +28,12 @@
 
 namespace {
 
-// Names CP1251 cannot hold, met on the way (UTF-8); reported once after the command.
-using TSkippedNames = std::vector<std::string>;
+// Files left out on the way, reported once after the command: names CP1251 cannot hold
+// (UTF-8), and folders whose files' full paths pass the system's limit.
+struct TSkippedNames {
+    std::vector<std::string> Unrepresentable;
+    std::vector<TLongPathFolder> TooLong;
+};
 
 std::string Lossy(const QString& text) {
     return Utf8ToCp1251Lossy(text.toStdString());
@@ -82,7 +86,7 @@ bool PickCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkipped
         if (auto cp1251 = Utf8ToCp1251(utf8))
             candidates.push_back(std::move(*cp1251));
         else
-            skipped.push_back(std::move(utf8));
+            skipped.Unrepresentable.push_back(std::move(utf8));
     }
     // The first file's directory, when CP1251 can hold it.
     if (auto first = Utf8ToCp1251(DirectoryPart(chosen.first().toStdString())))
@@ -109,7 +113,8 @@ bool CollectCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkip
     w.AddLastDir = *directory;
     w.SetStatusText(Ansi("Получение списка файлов ") + w.AddMasks + Ansi(" из каталога ") +
                     *directory + "  ");
-    FindFiles(candidates, *directory, w.AddMasks, w.AddSubDirs, w.BreakRequested, &skipped);
+    FindFiles(candidates, *directory, w.AddMasks, w.AddSubDirs, w.BreakRequested,
+              &skipped.Unrepresentable, &skipped.TooLong);
     return !w.BreakRequested;
 }
 
@@ -205,7 +210,7 @@ void CollectAndAdd(TMainForm& w, TSkippedNames& skipped) {
 
 // Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
 // one dialog (as far as CP1251 can show them).
-void ReportSkippedNames(const TSkippedNames& skipped) {
+void ReportUnrepresentableNames(const std::vector<std::string>& skipped) {
     if (skipped.empty())
         return;
     if (skipped.size() == 1) {
@@ -219,6 +224,28 @@ void ReportSkippedNames(const TSkippedNames& skipped) {
     for (const std::string& name : skipped)
         lines.push_back(Utf8ToCp1251Lossy(name));
     ShowErrList(lines);
+}
+
+// Files whose full paths pass the system's limit could be neither hashed nor checked: each
+// folder is named with the number of its files left out.
+void ReportTooLongPaths(const std::vector<TLongPathFolder>& folders) {
+    if (folders.empty())
+        return;
+    int files = 0;
+    for (const TLongPathFolder& folder : folders)
+        files += folder.Files;
+    std::vector<std::string> lines{
+        Ansi("Не добавлены файлы, полный путь которых длиннее допустимого системой (") +
+        std::to_string(files) + "):"};
+    for (const TLongPathFolder& folder : folders)
+        lines.push_back(Utf8ToCp1251Lossy(folder.Folder) + Ansi(" : файлов ") +
+                        std::to_string(folder.Files));
+    ShowErrList(lines);
+}
+
+void ReportSkippedNames(const TSkippedNames& skipped) {
+    ReportUnrepresentableNames(skipped.Unrepresentable);
+    ReportTooLongPaths(skipped.TooLong);
 }
 
 } // namespace
