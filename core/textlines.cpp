@@ -6,6 +6,7 @@
 #include "util/files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,22 +54,68 @@ void WriteOrThrow(int fd, std::string_view data, const std::string& fileName) {
 
 } // namespace
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
+namespace {
+
+// The largest list read: a file of names that size is already far beyond any real list, and
+// reading on would only fill the memory (a pseudo file can be endless).
+constexpr int64_t kMaxListBytes = int64_t{1} << 30;
+
+// Splits a text fed in pieces into lines, as SplitTextLines describes; only the line being
+// read is kept apart from the lines already split off.
+class TLineSplitter {
+  public:
+    explicit TLineSplitter(std::vector<std::string>& lines) : Lines(lines) {}
+
+    // Feeds the next bytes; false once a NUL has ended the text.
+    bool Feed(std::string_view piece) {
+        constexpr std::string_view kBreaks("\r\n\0", 3);
+        size_t pos = 0;
+        while (pos < piece.size()) {
+            if (PendingCr) {
+                PendingCr = false;
+                if (piece[pos] == '\n') {
+                    ++pos;
+                    continue;
+                }
+            }
+            const size_t end = piece.find_first_of(kBreaks, pos);
+            if (end == std::string_view::npos) {
+                Line.append(piece.substr(pos));
+                return true;
+            }
+            Line.append(piece.substr(pos, end - pos));
+            if (piece[end] == '\0') {
+                return false;
+            }
+            Lines.push_back(std::move(Line));
+            Line.clear();
+            PendingCr = piece[end] == '\r';
+            pos = end + 1;
         }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
-            ++start;
+        return true;
+    }
+
+    // A last line without a line end counts.
+    void Finish() {
+        if (!Line.empty()) {
+            Lines.push_back(std::move(Line));
+            Line.clear();
         }
     }
+
+  private:
+    std::vector<std::string>& Lines;
+    std::string Line;
+    bool PendingCr = false;
+};
+
+} // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+    std::vector<std::string> lines;
+    TLineSplitter splitter(lines);
+    splitter.Feed(text);
+    splitter.Finish();
     return lines;
 }
 
@@ -86,8 +133,14 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
     if (!S_ISREG(st.st_mode)) {
         ThrowReadError(fileName, Ansi("Не является обычным файлом"));
     }
-    std::string text;
+    if (st.st_size > kMaxListBytes) {
+        ThrowReadError(fileName, SystemErrorText(EFBIG));
+    }
+    // Read piece by piece and split as it comes: the text is never held whole beside its lines.
+    std::vector<std::string> lines;
+    TLineSplitter splitter(lines);
     std::string chunk(kChunk, '\0');
+    int64_t total = 0;
     for (;;) {
         const ssize_t got = ::read(fd.Get(), chunk.data(), chunk.size());
         if (got < 0) {
@@ -96,12 +149,16 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
             }
             ThrowReadError(fileName, SystemErrorText(errno));
         }
-        if (got == 0) {
+        total += got;
+        if (total > kMaxListBytes) {
+            ThrowReadError(fileName, SystemErrorText(EFBIG));
+        }
+        if (got == 0 || !splitter.Feed(std::string_view(chunk.data(), static_cast<size_t>(got)))) {
             break;
         }
-        text.append(chunk, 0, static_cast<size_t>(got));
     }
-    return SplitTextLines(text);
+    splitter.Finish();
+    return lines;
 }
 
 void WriteTextLines(const std::string& fileName, int count,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,6 +64,35 @@ TEST(TextLines, LargeListIsWrittenWhole) {
     const std::string name(100, 'n');
     WriteTextLines(dir / "list.txt", 50000, [&](int) -> const std::string& { return name; });
     EXPECT_EQ(ReadTextLines(dir / "list.txt"), Lines(50000, name));
+}
+
+// A file is read piece by piece: line ends (also a CR LF) and a NUL that fall on the border of
+// two pieces split the text exactly as the whole text would be split.
+TEST(TextLines, ReadingInPiecesSplitsLikeTheWholeText) {
+    TempDir dir;
+    constexpr size_t kPiece = 256 * 1024;
+    for (const std::string& border :
+         {std::string("\r\n"), std::string("\r\r"), std::string("\n\r"), std::string("x\0y")}) {
+        std::string text(kPiece - 1, 'a');
+        text += border;
+        text += std::string(10, 'b') + "\r\n" + std::string(kPiece, 'c');
+        MakeFile(dir / "list.txt", text);
+        EXPECT_EQ(ReadTextLines(dir / "list.txt"), SplitTextLines(text));
+    }
+}
+
+// A list over 1 GiB is refused before it is read.
+TEST(TextLines, ListOverOneGibibyteIsRefusedUnread) {
+    TempDir dir;
+    const std::string path = dir / "huge.txt";
+    MakeFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), (off_t{1} << 30) + 1), 0);
+    try {
+        ReadTextLines(path);
+        ADD_FAILURE() << "read";
+    } catch (const EFileError& error) {
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
 }
 
 TEST(TextLines, FilesThatCannotBeReadOrWrittenThrow) {
