@@ -1,12 +1,13 @@
 #include "tests/e2e/lists.h"
 
+#include "tests/util/date_text.h"
+
 #include "core/verlist.h"
 #include "util/ansi.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 
 std::string WriteList(const std::string& vrfPath, const std::vector<std::string>& names,
                       const std::string& description, const std::string& baseDir) {
@@ -25,7 +26,6 @@ std::string WriteList(const std::string& vrfPath, const std::vector<std::string>
 }
 
 std::vector<DialogEntry> StderrEntries(const std::string& err) {
-    static const std::regex head(R"(\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?   (\S+))");
     std::vector<DialogEntry> entries;
     size_t pos = 0;
     while (pos < err.size()) {
@@ -33,9 +33,12 @@ std::vector<DialogEntry> StderrEntries(const std::string& err) {
         if (end == std::string::npos)
             end = err.size();
         const std::string line = err.substr(pos, end - pos);
-        std::smatch match;
-        if (std::regex_match(line, match, head)) {
-            entries.push_back({match[2], "", true});
+        // A head line: the date and time, three blanks and a caption without blanks.
+        const size_t date = DateTimeLength(line);
+        const std::string caption =
+            date > 0 && line.compare(date, 3, "   ") == 0 ? line.substr(date + 3) : std::string();
+        if (!caption.empty() && caption.find(' ') == std::string::npos) {
+            entries.push_back({caption, "", true});
         } else {
             if (entries.empty())
                 entries.push_back({"", "", true});

@@ -1,16 +1,19 @@
 // The real program started with switches: exit codes, standard error and the log.
 #include "tests/e2e/run_program.h"
+#include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
 #include "util/ansi.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 namespace {
 
-// Standard error of a headless run holds each dialog as a log entry (UTF-8, LF).
-const std::regex kErrorHead(R"(^\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?   ОШИБКА\n)");
+// Standard error of a headless run holds each dialog as a log entry (UTF-8, LF): its head
+// line is the date and time, three blanks and the caption.
+bool BeginsWithErrorHead(const std::string& err) {
+    const size_t date = DateTimeLength(err);
+    return date > 0 && err.substr(date).starts_with("   ОШИБКА\n");
+}
 
 struct StartCase {
     std::vector<std::string> args;
@@ -25,7 +28,7 @@ TEST_P(HeadlessStart, WrongArgumentsEndWithTheirMessageAndCode) {
     TempDir dir;
     const ProgramRun run = RunProgram(c.args, Display::None, dir.path());
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_TRUE(std::regex_search(run.err, kErrorHead)) << run.err;
+    EXPECT_TRUE(BeginsWithErrorHead(run.err)) << run.err;
     EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), std::string(c.message) + "\n\n");
     EXPECT_EQ(run.out, "");
 }
@@ -70,8 +73,7 @@ TEST(StartLog, WrongArgumentLeavesExactlyOneEntryInCp1251) {
     ASSERT_GE(log.size(), expectedTail.size());
     EXPECT_EQ(log.substr(log.size() - expectedTail.size()), expectedTail);
     const std::string head = log.substr(0, log.size() - expectedTail.size());
-    EXPECT_TRUE(std::regex_match(head, std::regex(R"(\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?)")))
-        << head;
+    EXPECT_TRUE(DateTimeLength(head) > 0 && DateTimeLength(head) == head.size()) << head;
 }
 
 TEST(StartLog, LogIsKeptOrClearedAtStart) {

@@ -1,4 +1,5 @@
 // The message dialog: kinds, pictures, button layout, closing, time-out and logging.
+#include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
@@ -13,8 +14,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <regex>
 
 namespace {
 
@@ -182,13 +181,16 @@ TEST_F(MsgFormTest, EveryDialogIsLoggedBeforeItOpens) {
     ShowErrList({});
     ShowErrList({Ansi("а"), Ansi("б")});
     const std::string log = ReadAll(dir / "run.log");
-    const std::string stamp = R"(\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?)";
-    const std::string expected = stamp + Ansi("   ОШИБКА\r\nФайл не найден\r\n\r\n") + stamp +
-                                 Ansi("   СООБЩЕНИЕ\r\nстрока 1\r\nстрока 2\r\n\r\n") + stamp +
-                                 Ansi("   ЗАПРОС\r\nУдалить\\?\r\n\r\n") + stamp +
-                                 Ansi("   ОШИБКА\r\n\r\n") + stamp +
+    // Every entry's head line begins with the date and time.
+    size_t heads = 0;
+    for (size_t pos = 0; pos < log.size(); pos = log.find("\r\n\r\n", pos) + 4, ++heads)
+        EXPECT_GT(DateTimeLength(std::string_view(log).substr(pos)), 0u) << log.substr(pos);
+    EXPECT_EQ(heads, 5u);
+    const std::string expected = Ansi("   ОШИБКА\r\nФайл не найден\r\n\r\n") +
+                                 Ansi("   СООБЩЕНИЕ\r\nстрока 1\r\nстрока 2\r\n\r\n") +
+                                 Ansi("   ЗАПРОС\r\nУдалить?\r\n\r\n") + Ansi("   ОШИБКА\r\n\r\n") +
                                  Ansi("   ОШИБКА\r\nа\r\nб\r\n\r\n");
-    EXPECT_TRUE(std::regex_match(log, std::regex(expected))) << log;
+    EXPECT_EQ(WithoutDates(log), expected) << log;
 }
 
 // A log that cannot be written does not swallow the message it was to keep: the dialog is
