@@ -2,6 +2,7 @@
 // The verification list: the program's document. One TVerItem per controlled file, owned
 // by the TVerItemList that holds them in the order they were added.
 #include "core/hashvalue.h"
+#include "core/message.h"
 #include "util/datetime.h"
 
 #include <cstdint>
@@ -22,12 +23,12 @@ inline constexpr const char* kListVersion = "2.0.5";
 class TVerItem {
   public:
     std::string FileName; // absolute path, or a relative name beginning with "."
+    THashValue Hash{};    // meaningful while Calculated is true
     bool Calculated = false;
-    THashValue Hash{}; // meaningful while Calculated is true
     bool Checked = false;
     bool CheckPassed = true;
-    std::string CalcMessage;  // why the last calculation failed; empty otherwise
-    std::string CheckMessage; // why the last check failed; empty otherwise
+    TMessage CalcMessage;  // why the last calculation failed; empty otherwise
+    TMessage CheckMessage; // why the last check failed; empty otherwise
 
     // The path on disk: a name beginning with "." is relative and is joined to baseDir
     // without its first character and without any separator being added; any other name

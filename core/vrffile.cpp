@@ -934,6 +934,10 @@ void TVerItemList::ReadNewFormat(TFileInput& input) {
     CreationDate = HexStrToDate(line);
     input.ReadLine(line);
     const int32_t count = ParseInt(line).value_or(0);
+    // Room for the entries at once, so that a large list is not copied while it grows; a count
+    // the file cannot back is only believed up to a bound.
+    constexpr int32_t kReserveAtMost = 1 << 22;
+    Entries.reserve(Entries.size() + static_cast<size_t>(std::clamp(count, 0, kReserveAtMost)));
     for (int32_t i = 0; i < count; ++i) {
         ProcessPendingEvents();
         auto item = std::make_unique<TVerItem>();

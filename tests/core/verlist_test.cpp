@@ -221,4 +221,26 @@ TEST(VerItemList, HandlesAMillionEntries) {
     EXPECT_EQ(list.Strings(kCount / 2 - 1), "./f999999");
 }
 
+// An entry's messages are one of a few texts: each entry keeps only the number of its text,
+// and reads back exactly the text it was given.
+TEST(VerItem, MessagesReadBackTheirTextsAndCostLittle) {
+    TVerItem a;
+    TVerItem b;
+    EXPECT_TRUE(a.CalcMessage.empty());
+    EXPECT_EQ(a.CalcMessage.str(), "");
+    a.CalcMessage = std::string("\xF4\xE0\xE9\xEB"); // CP1251 bytes
+    b.CheckMessage = "\xF4\xE0\xE9\xEB";
+    EXPECT_EQ(a.CalcMessage, b.CheckMessage);
+    EXPECT_EQ(a.CalcMessage.str(), "\xF4\xE0\xE9\xEB");
+    EXPECT_EQ("x : " + a.CalcMessage, "x : \xF4\xE0\xE9\xEB");
+    b.CheckMessage = "other";
+    EXPECT_FALSE(a.CalcMessage == b.CheckMessage);
+    a.CalcMessage.clear();
+    EXPECT_TRUE(a.CalcMessage.empty());
+    EXPECT_FALSE(a.Failed());
+    // An entry with its pointer in the list and the allocator's bookkeeping stays within
+    // 120 bytes besides its name (a list of a million entries is checked in about 200 MB).
+    EXPECT_LE(sizeof(TVerItem) + sizeof(std::unique_ptr<TVerItem>) + 16, 120u);
+}
+
 } // namespace
