@@ -28,13 +28,8 @@ for tool in sha256sum b3sum openssl taskset /usr/bin/time; do
     command -v "$tool" > /dev/null || { echo "$tool is missing (apt-get install b3sum time)" >&2; exit 2; }
 done
 
-if [ -n "${WORK_DIR:-}" ]; then
-    work=$WORK_DIR
-    mkdir -p "$work"
-else
-    work=$(mktemp -d "${TMPDIR:-/tmp}/engine_bench.XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-fi
+# shellcheck source=bench/work_dir.sh
+source "$(dirname "$0")/work_dir.sh" engine_bench
 
 # The program as a scheduled job starts it: no display of any kind.
 headless() {

@@ -12,13 +12,8 @@ quelt=${1:-$(dirname "$0")/../build/bin/quelt}
 : "${ENTRIES:=1000000}"
 [ -x "$quelt" ] || { echo "quelt not found at $quelt" >&2; exit 2; }
 command -v /usr/bin/time > /dev/null || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 2; }
-if [ -n "${WORK_DIR:-}" ]; then
-    work=$WORK_DIR
-    mkdir -p "$work"
-else
-    work=$(mktemp -d "${TMPDIR:-/tmp}/memory_bench.XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-fi
+# shellcheck source=bench/work_dir.sh
+source "$(dirname "$0")/work_dir.sh" memory_bench
 
 mkdir -p "$work/data"
 file="$work/data/a-file-name-of-about-sixty-bytes.txt"

@@ -64,25 +64,25 @@ shot_adding() {
 
 # The main window as it opens (no list), with a list of 20 entries in mixed states
 # (calculated, never calculated, failed), and with that list while an operation runs.
-shot_main() {
-    local mode
-    for mode in empty list running; do
-        "$BUILD/tests/ui_mainform_screens" "$mode" "$OUT/main_$mode.png" \
+main_screens() { # main_screens <png prefix> <mode ...>
+    local prefix=$1 mode
+    shift
+    for mode in "$@"; do
+        "$BUILD/tests/ui_mainform_screens" "$mode" "$OUT/${prefix}_$mode.png" \
             2> >(grep -v -e XDG_RUNTIME_DIR >&2)
-        echo "$OUT/main_$mode.png"
+        echo "$OUT/${prefix}_$mode.png"
     done
+}
+
+shot_main() {
+    main_screens main empty list running
 }
 
 # The whole screen: the list under a dark palette, the find dialog beside the window with the
 # found row marked, Qt's open dialog in Russian, and the window as it opens at twice the
 # scale on a 1280x900 screen.
 shot_desktop() {
-    local mode
-    for mode in dark find filedialog; do
-        "$BUILD/tests/ui_mainform_screens" "$mode" "$OUT/desktop_$mode.png" \
-            2> >(grep -v -e XDG_RUNTIME_DIR >&2)
-        echo "$OUT/desktop_$mode.png"
-    done
+    main_screens desktop dark find filedialog
     xvfb-run -a -s "-screen 0 1280x900x24" env QT_SCALE_FACTOR=2 \
         "$BUILD/tests/ui_mainform_screens" screen "$OUT/desktop_scale2.png" \
         2> >(grep -v -e XDG_RUNTIME_DIR >&2)

@@ -71,11 +71,8 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// Opens a directory; below the starting directory a link is refused, so a directory
-// swapped for a link after it was listed is still never followed.
-DirHandle OpenDirectory(const std::string& utf8Path, bool followLink) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    const int fd = ::open(utf8Path.c_str(), flags);
+// The directory stream of an open directory descriptor, which it then owns; none for -1.
+DirHandle StreamOf(int fd) {
     if (fd < 0) {
         return nullptr;
     }
@@ -84,6 +81,13 @@ DirHandle OpenDirectory(const std::string& utf8Path, bool followLink) {
         ::close(fd);
     }
     return dir;
+}
+
+// Opens a directory; below the starting directory a link is refused, so a directory
+// swapped for a link after it was listed is still never followed.
+DirHandle OpenDirectory(const std::string& utf8Path, bool followLink) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    return StreamOf(::open(utf8Path.c_str(), flags));
 }
 
 // The entries of an open directory without "." and "..", sorted by name in byte order. The
@@ -119,16 +123,8 @@ DirHandle OpenSubdirectory(const DirHandle& parent, const std::string& rawName) 
     if (!parent) {
         return nullptr;
     }
-    const int fd = ::openat(::dirfd(parent.get()), rawName.c_str(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return nullptr;
-    }
-    DirHandle dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
-    }
-    return dir;
+    return StreamOf(::openat(::dirfd(parent.get()), rawName.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
 }
 
 // The longest full path the system takes, without its terminating zero.

@@ -93,4 +93,29 @@ TEST_F(DesktopTest, OpenAndSaveAsStartInTheListsFolder) {
         EXPECT_EQ(request.StartDir.toStdString(), Dir.path()) << request.Title.toStdString();
 }
 
+// A description too long for a line edit (which lays out its whole text) is shown in part,
+// read-only, and kept whole by the list: saving writes it back unchanged.
+TEST_F(DesktopTest, ADescriptionTooLongForTheFieldIsShownInPartAndKeptWhole) {
+    const std::string description(100 * 1024, 'd');
+    {
+        TVerItemList list(Dir.path() + "/");
+        list.Description = description;
+        ASSERT_TRUE(list.Write(Dir / "long.vrf"));
+    }
+    Form = std::make_unique<TMainForm>();
+    Picks = {{QString::fromStdString(Dir / "long.vrf")}};
+    Trigger("OpenAction");
+    EXPECT_TRUE(Form->DescrEdt->isReadOnly());
+    EXPECT_LT(Form->DescrEdt->text().size(), 70 * 1024);
+    Form->Modified = true;
+    Trigger("SaveAction");
+    TVerItemList back(Dir.path() + "/");
+    ASSERT_TRUE(back.Read(Dir / "long.vrf"));
+    EXPECT_EQ(back.Description, description);
+
+    // A list with a short description has an editable field again.
+    Trigger("CreateAction");
+    EXPECT_FALSE(Form->DescrEdt->isReadOnly());
+}
+
 } // namespace

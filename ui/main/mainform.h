@@ -104,6 +104,9 @@ class TMainForm : public QMainWindow {
     void DirEdt1Exit();
     void DirEdtButtonClick();
     void DescrEdtExit();
+    // Puts the list's description in its field: whole and editable, or, when it is too long
+    // for a line edit, in part and read-only.
+    void ShowDescription(const std::string& description);
     // Index of the current row (the focus mark, apart from the selection), or -1.
     int CurrentRow() const;
     void SetStatusText(const std::string& text); // CP1251
@@ -225,6 +228,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TVerItemList> VerListPtr;
     TFileListModel* Model = nullptr;
     bool EndRequestedFlag = false;
-    std::string StatusLine; // the status line's text as written (CP1251)
+    bool DescriptionEditable = true; // false while the field shows the description in part
+    std::string StatusLine;          // the status line's text as written (CP1251)
     QTimer* EndLoopTimer = nullptr;
 };

@@ -173,8 +173,8 @@ void TMainForm::ImportAndCalc() {
         VerList().BaseDir = options.BaseDirOption;
         DirEdt->setText(Q(options.BaseDirOption));
         if (!lines.empty()) {
-            VerList().Description = lines.front();
-            DescrEdt->setText(Q(lines.front()));
+            ShowDescription(lines.front());
+            VerList().Description = std::move(lines.front());
         }
         for (size_t i = 1; i < lines.size(); ++i) {
             auto item = std::make_unique<TVerItem>();

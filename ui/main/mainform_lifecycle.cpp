@@ -237,7 +237,7 @@ void TMainForm::NewList() {
     VrfFileName.clear();
     Model->SetList(nullptr);
     DirEdt->clear();
-    DescrEdt->clear();
+    ShowDescription({});
     CreationDateLbl->clear();
     FileCountLbl->setText(Text("Файлов:"));
     CheckedCountLbl->setText(Text("Проверено:"));
@@ -250,6 +250,9 @@ void TMainForm::NewList() {
 }
 
 void TMainForm::StoreDescription() {
+    // A description shown only in part stays as the list has it.
+    if (!DescriptionEditable)
+        return;
     const std::string typed = DescrEdt->text().toStdString();
     if (auto description = Utf8ToCp1251(typed)) {
         VerList().Description = std::move(*description);

@@ -351,7 +351,7 @@ void TMainForm::UpdateCounters() {
 void TMainForm::ShowList() {
     const TVerItemList& list = VerList();
     DirEdt->setText(Q(list.BaseDir));
-    DescrEdt->setText(Q(list.Description));
+    ShowDescription(list.Description);
     CreationDateLbl->setText(list.CreationDate == 0 ? QString()
                                                     : Q(DateTimeToStr(list.CreationDate)));
     Model->ResetRows();
@@ -409,4 +409,16 @@ void TMainForm::DirEdtButtonClick() {
 
 void TMainForm::DescrEdtExit() {
     StoreDescription();
+}
+
+void TMainForm::ShowDescription(const std::string& description) {
+    // A line edit lays out its whole text: a description of many megabytes would cost the
+    // window ten times its size. Such a text is shown in part and cannot be edited; the list
+    // keeps it whole.
+    constexpr size_t kLongestEditable = 64 * 1024;
+    DescriptionEditable = description.size() <= kLongestEditable;
+    DescrEdt->setReadOnly(!DescriptionEditable);
+    DescrEdt->setText(DescriptionEditable
+                          ? Q(description)
+                          : Q(description.substr(0, kLongestEditable)) + QStringLiteral("\u2026"));
 }

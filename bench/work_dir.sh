@@ -1,0 +1,9 @@
+# Sourced by the benchmark scripts: sets `work` to $WORK_DIR (made when missing, kept
+# afterwards) or to a fresh directory under $TMPDIR named after $1, removed on exit.
+if [ -n "${WORK_DIR:-}" ]; then
+    work=$WORK_DIR
+    mkdir -p "$work"
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+fi
