@@ -38,9 +38,9 @@ std::optional<int32_t> parseSeconds(const std::string& value) {
 std::optional<TStartupError> applyArgument(TRunOptions& options, const std::string& arg,
                                            size_t position) {
     if (arg.empty() || arg[0] != '/')
-        return TStartupError{paramError(position, arg), 3};
+        return TStartupError{paramError(position, arg), kExitStartStopped};
     if (arg.size() == 1)
-        return TStartupError{paramError(position, Ansi("значение не задано")), 3};
+        return TStartupError{paramError(position, Ansi("значение не задано")), kExitStartStopped};
 
     // The switch letter is read ignoring case; its value keeps its case (Linux paths).
     const char letter = static_cast<char>(AnsiLowerCase(arg.substr(1, 1))[0]);
@@ -64,27 +64,31 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
         return std::nullopt;
     case 'd':
         if (value.empty() || !DirectoryExists(value))
-            return TStartupError{Ansi("Ошибка. Каталог ") + value + Ansi(" не найден"), 6};
+            return TStartupError{Ansi("Ошибка. Каталог ") + value + Ansi(" не найден"),
+                                 kExitBaseDirMissing};
         options.BaseDirOption = value;
         return std::nullopt;
     case 'f':
     case 'i':
         if (value.empty() || !FileExists(value))
-            return TStartupError{Ansi("Ошибка. Файл ") + value + Ansi(" не найден"), 5};
+            return TStartupError{Ansi("Ошибка. Файл ") + value + Ansi(" не найден"),
+                                 kExitListMissing};
         (letter == 'f' ? options.CheckFileOption : options.ImportFileOption) = value;
         return std::nullopt;
     case 't': {
         const auto seconds = parseSeconds(value);
         if (!seconds)
-            return TStartupError{paramError(position, arg), 3};
+            return TStartupError{paramError(position, arg), kExitStartStopped};
         // The time-out becomes a 32-bit millisecond count, so its thousandfold must fit.
         if (*seconds <= 0 || *seconds > INT32_MAX / 1000)
-            return TStartupError{paramError(position, Ansi("значение должно быть больше 0")), 3};
+            return TStartupError{paramError(position, Ansi("значение должно быть больше 0")),
+                                 kExitStartStopped};
         options.TimeoutSeconds = *seconds;
         return std::nullopt;
     }
     default:
-        return TStartupError{paramError(position, Ansi("недопустимый параметр: ") + arg), 3};
+        return TStartupError{paramError(position, Ansi("недопустимый параметр: ") + arg),
+                             kExitStartStopped};
     }
 }
 
@@ -118,7 +122,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
             result.Error = TStartupError{
                 paramError(position, Utf8ToCp1251Lossy(args[i]) +
                                          Ansi(" (символы вне кодовой страницы 1251)")),
-                3};
+                kExitStartStopped};
             return result;
         }
         if (auto error = applyArgument(result.Options, *converted, position)) {
@@ -127,7 +131,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
         }
     }
     if (result.Options.HiddenCheck && result.Options.CheckFileOption.empty()) {
-        result.Error = TStartupError{Ansi("Ошибка. Не задан файл для проверки"), 3};
+        result.Error = TStartupError{Ansi("Ошибка. Не задан файл для проверки"), kExitStartStopped};
         return result;
     }
     return result;

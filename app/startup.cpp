@@ -123,11 +123,11 @@ int RunQuelt(int argc, char** argv) {
     TCommandLine commandLine = ParseCommandLine(args, programDir);
     if (commandLine.Info == TInfoRequest::Help) {
         printUtf8(UsageText());
-        return 0;
+        return kExitOk;
     }
     if (commandLine.Info == TInfoRequest::Version) {
-        printUtf8("2.0.5\n");
-        return 0;
+        printUtf8(std::string(kProgramVersion) + "\n");
+        return kExitOk;
     }
 
     const bool headless = DecideHeadless();
@@ -143,7 +143,7 @@ int RunQuelt(int argc, char** argv) {
                                   : ProcessEventsHook([] { QCoreApplication::processEvents(); }));
 
     RunOptions() = commandLine.Options;
-    ExitCode() = 3;
+    ExitCode() = kExitStartStopped;
     if (commandLine.Error) {
         // An earlier /l without a name logs the error to the default file.
         if (RunOptions().LogEnabled && RunOptions().LogFileName.empty())
@@ -160,7 +160,7 @@ int RunQuelt(int argc, char** argv) {
         return ExitCode();
     }
 
-    ExitCode() = 0;
+    ExitCode() = kExitOk;
     auto mainForm = std::make_unique<TMainForm>();
     if (headless)
         return ExitCode(); // nobody to wait for: the start-up actions are done

@@ -4,6 +4,7 @@
 #include "core/hashvalue.h"
 #include "core/message.h"
 #include "util/datetime.h"
+#include "util/runoptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,7 @@ class TTagReader;
 class TTagWriter;
 
 // The version text this program writes into every list it creates or recalculates.
-inline constexpr const char* kListVersion = "2.0.5";
+inline constexpr const char* kListVersion = kProgramVersion;
 
 // One file under control. Texts are CP1251.
 class TVerItem {

@@ -30,7 +30,6 @@ class TMsgForm : public QDialog {
     void SetupErrorList(const std::vector<std::string>& lines);
     void ArrangeButtons(std::initializer_list<QPushButton*> buttons);
 
-    QString CaptionText() const { return windowTitle(); }
     TKind Kind = Message;
 
     QLabel* MessImage = nullptr;

@@ -114,7 +114,7 @@ class TMainForm : public QMainWindow {
     // The model behind ListLB; its helpers keep the rows aligned with VerList.
     TFileListModel& ListModel() { return *Model; }
 
-    // ---- Later steps' commands ---------------------------------------------------------
+    // ---- Commands ------------------------------------------------------------------------
     void CalcActionExecute();       // mainform_calccheck.cpp
     void CalcAllActionExecute();    // mainform_calccheck.cpp
     void CheckActionExecute();      // mainform_calccheck.cpp

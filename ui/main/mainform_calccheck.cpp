@@ -202,7 +202,7 @@ bool FinishUnattendedCheck(TMainForm& form, bool passed) {
     bool endNow = false;
     if (options.HiddenCheck) {
         options.HiddenCheck = false;
-        ExitCode() = passed ? 0 : 1;
+        ExitCode() = passed ? kExitOk : kExitCheckFailed;
         if (options.ShowOnErrors) {
             if (passed) {
                 form.RequestEnd();
@@ -222,7 +222,7 @@ bool FinishUnattendedCheck(TMainForm& form, bool passed) {
     }
     if (options.CloseAfterRun) {
         options.CloseAfterRun = false;
-        ExitCode() = passed ? 0 : 1;
+        ExitCode() = passed ? kExitOk : kExitCheckFailed;
         if (options.TimeoutSeconds == 0) {
             form.RequestEnd();
             endNow = true;
