@@ -6,6 +6,7 @@
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
+#include "util/scopeexit.h"
 
 namespace {
 
@@ -38,19 +39,6 @@ const std::string& MsgListAltered() {
     static const std::string text = Ansi("Файл верификации искажен");
     return text;
 }
-
-// Removes the list's scratch file when it goes out of scope, so that neither a failed
-// write nor an exception from the writer leaves it behind.
-class TTempFileGuard {
-  public:
-    explicit TTempFileGuard(TVerItemList& list) : List(list) {}
-    ~TTempFileGuard() { List.RemoveTempFile(); }
-    TTempFileGuard(const TTempFileGuard&) = delete;
-    TTempFileGuard& operator=(const TTempFileGuard&) = delete;
-
-  private:
-    TVerItemList& List;
-};
 
 // The whole list run as one operation of the list: events run between entries, and the
 // list's own hash is kept for the caller.
@@ -136,8 +124,8 @@ bool TVerItem::ApplyCheck(const TFileResult& file) {
 bool TVerItemList::GetHash(THashValue& hash) {
     // A fresh unique scratch file per call: two running copies never share one.
     const std::string fileName = MakeTempFile();
-    const TTempFileGuard guard(*this);
-    // WriteOldFormat passes its failures on as exceptions; the guard still cleans up.
+    // Removed however the scope is left: WriteOldFormat passes its failures on as exceptions.
+    const TScopeExit removeScratch([this] { RemoveTempFile(); });
     const bool written = NewFormat ? WriteNewFormat(fileName) : WriteOldFormat(fileName);
     return written && CalcFileHash(fileName, hash);
 }

@@ -3,6 +3,7 @@
 #include "core/vrffile.h"
 #include "util/ansi.h"
 #include "util/cp1251.h"
+#include "util/fd.h"
 #include "util/files.h"
 
 #include <cerrno>
@@ -14,29 +15,6 @@
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
-
-// Owns a file descriptor.
-class TDescriptor {
-  public:
-    explicit TDescriptor(int fd) : Fd(fd) {}
-    ~TDescriptor() {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return Fd; }
-    // Closes now, so that a failed close (data not on disk) can be reported; errno says why.
-    bool Close() {
-        const int fd = Fd;
-        Fd = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int Fd;
-};
 
 [[noreturn]] void ThrowReadError(const std::string& fileName, const std::string& reason) {
     throw EFileError(Ansi("Ошибка чтения из файла ") + fileName + ": " + reason);
@@ -121,7 +99,7 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 
 std::vector<std::string> ReadTextLines(const std::string& fileName) {
     // Non-blocking, so that a FIFO without a writer cannot hold the program.
-    TDescriptor fd(::open(Cp1251ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    TFd fd(::open(Cp1251ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         throw EFileError(Ansi("Не удается открыть файл ") + fileName + ": " +
                          SystemErrorText(errno));
@@ -163,8 +141,8 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
 
 void WriteTextLines(const std::string& fileName, int count,
                     const std::function<const std::string&(int)>& lineAt) {
-    TDescriptor fd(::open(Cp1251ToUtf8(fileName).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+    TFd fd(::open(Cp1251ToUtf8(fileName).c_str(),
+                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
     if (fd.Get() < 0) {
         throw EFileError(Ansi("Не удается создать файл ") + fileName + ": " +
                          SystemErrorText(errno));

@@ -5,6 +5,7 @@
 #include "core/hashvalue.h"
 #include "core/verlist.h"
 #include "util/cp1251.h"
+#include "util/fd.h"
 #include "util/files.h"
 #include "util/hooks.h"
 #include "util/text.h"
@@ -146,24 +147,6 @@ std::string SystemPath(const std::string& fileName, std::string_view failure) {
     }
     return Cp1251ToUtf8(fileName);
 }
-
-// Owns a file descriptor.
-class TFd {
-  public:
-    explicit TFd(int fd = -1) : Fd(fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-    // Closes now; false when the system reports that written data may be lost.
-    bool Close() {
-        const int fd = std::exchange(Fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int Fd;
-};
 
 // A file created beside the target for a safe save; removed unless Keep is called.
 class TSiblingFile {

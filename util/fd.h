@@ -1,0 +1,23 @@
+#pragma once
+// Owns a file descriptor: closed when the owner goes, or earlier by Close.
+#include <unistd.h>
+
+#include <utility>
+
+class TFd {
+  public:
+    explicit TFd(int fd = -1) : Fd(fd) {}
+    ~TFd() { Close(); }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return Fd; }
+    // Closes now, so that a failed close (written data that may be lost) can be reported:
+    // false then, with errno saying why. Closing what is closed is true.
+    bool Close() {
+        const int fd = std::exchange(Fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int Fd;
+};
