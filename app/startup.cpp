@@ -26,12 +26,9 @@ bool envSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// Creates the file empty when it does not exist; closes it at once. A link another user may
-// have planted (one that leads nowhere, here) is not followed.
+// Creates the file empty when it does not exist; closes it at once.
 bool createIfMissing(const std::string& fileName) {
     const std::string path = Cp1251ToUtf8(fileName);
-    if (!TrustedLink(path))
-        return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return false;
@@ -40,12 +37,11 @@ bool createIfMissing(const std::string& fileName) {
 
 // Empties the log at start, in place: it is never deleted, so that a link stays a link and
 // the file keeps its owner and mode. A device node (such as /dev/null) is left as it is; a
-// FIFO or any other kind of file is refused, as is a link another user may have planted.
-// Non-blocking, so that nothing can hold the start.
+// FIFO or any other kind of file is refused. Non-blocking, so that nothing can hold the start.
 bool emptyInPlace(const std::string& fileName) {
     const std::string path = Cp1251ToUtf8(fileName);
     struct stat st {};
-    if (!TrustedLink(path) || ::stat(path.c_str(), &st) != 0)
+    if (::stat(path.c_str(), &st) != 0)
         return false;
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
         return true;
@@ -102,19 +98,18 @@ bool DecideHeadless() {
 bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
     if (!options.LogEnabled)
         return true;
-    if (options.LogFileName.empty()) {
-        // The default log is created by its first entry.
+    // The default log is created by its first entry; a named one must be creatable now.
+    const bool named = !options.LogFileName.empty();
+    if (!named)
         options.LogFileName = options.ProgramDir + "quelt.log";
-    } else if (!TrustedLink(Cp1251ToUtf8(options.LogFileName)) ||
-               (!FileExists(options.LogFileName) && !createIfMissing(options.LogFileName))) {
-        failedFile = options.LogFileName;
-        return false;
-    }
-    if (options.ClearLog && FileExists(options.LogFileName) && !emptyInPlace(options.LogFileName)) {
-        failedFile = options.LogFileName;
-        return false;
-    }
-    return true;
+    const std::string& log = options.LogFileName;
+    // A link another user may have planted would choose the file this run writes.
+    const bool prepared = TrustedLink(Cp1251ToUtf8(log)) &&
+                          (!named || FileExists(log) || createIfMissing(log)) &&
+                          (!options.ClearLog || !FileExists(log) || emptyInPlace(log));
+    if (!prepared)
+        failedFile = log;
+    return prepared;
 }
 
 int RunQuelt(int argc, char** argv) {

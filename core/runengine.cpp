@@ -295,17 +295,15 @@ class TRun {
     }
 
     void ListHash() {
-        THashValue hash{};
-        bool computed = false;
-        if (Request.Kind == TRunKind::Calc) {
+        const bool calc = Request.Kind == TRunKind::Calc;
+        if (calc) {
             List.Version = kListVersion;
-            computed = List.GetHash(hash);
-            if (computed) {
-                List.ListHash = hash;
-                List.ListHashCalculated = true;
-            }
-        } else {
-            computed = List.GetHash(hash);
+        }
+        THashValue hash{};
+        const bool computed = List.GetHash(hash);
+        if (calc && computed) {
+            List.ListHash = hash;
+            List.ListHashCalculated = true;
         }
         Observer.ListHashDone(computed, hash);
     }

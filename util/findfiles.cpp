@@ -202,7 +202,7 @@ class Search {
   public:
     Search(std::vector<std::string>& list, const std::string& masks, bool recurse, bool& stop,
            std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong)
-        : list_(list), masks_(masks), recurse_(recurse), stop_(stop),
+        : list_(list), masks_(SplitMasks(masks)), recurse_(recurse), stop_(stop),
           unrepresentable_(unrepresentable), tooLong_(tooLong) {}
 
     void Run(const std::string& directory, bool isStart) {
@@ -214,6 +214,30 @@ class Search {
     }
 
   private:
+    // The ";"-separated masks, blanks trimmed; an empty mask ends the list.
+    static std::vector<std::string> SplitMasks(std::string masks) {
+        std::vector<std::string> split;
+        for (std::string mask = TrimSpaces(TextBefore(masks, ";")); !mask.empty();
+             masks = TextAfter(masks, ";"), mask = TrimSpaces(TextBefore(masks, ";"))) {
+            split.push_back(mask);
+        }
+        return split;
+    }
+
+    // True when the entry's full path would pass the system's limit. A CP1251 character takes
+    // at most three bytes in UTF-8, so most names need no conversion to tell.
+    static bool PastPathLimit(const std::string& utf8Dir, const Entry& entry) {
+        if (utf8Dir.size() + 1 + 3 * entry.name.size() <= kMaxPath) {
+            return false;
+        }
+        const std::string rawName = entry.representable ? Cp1251ToUtf8(entry.name) : entry.name;
+        return JoinPath(utf8Dir, rawName).size() > kMaxPath;
+    }
+
+    static std::string RawName(const Entry& entry) {
+        return entry.representable ? Cp1251ToUtf8(entry.name) : entry.name;
+    }
+
     // Subdirectories first, depth first; hidden ones and links are not entered.
     void SearchSubdirectories(const std::string& dir, const std::string& utf8Dir,
                               const std::vector<Entry>& entries) {
@@ -228,9 +252,8 @@ class Search {
             if (!recurse_ || entry.kind != Kind::Directory) {
                 continue;
             }
-            const std::string rawName = entry.representable ? Cp1251ToUtf8(entry.name) : entry.name;
-            if (JoinPath(utf8Dir, rawName).size() > kMaxPath) {
-                ReportTooLong(utf8Dir, rawName);
+            if (PastPathLimit(utf8Dir, entry)) {
+                ReportTooLong(utf8Dir, RawName(entry));
             } else if (entry.representable) {
                 Run(JoinPath(dir, entry.name), false);
             } else {
@@ -261,8 +284,7 @@ class Search {
             }
             if (recurse_ && entry.kind == Kind::Directory && !IsHidden(entry)) {
                 ProcessPendingEvents();
-                files += CountFiles(OpenSubdirectory(
-                    dir, entry.representable ? Cp1251ToUtf8(entry.name) : entry.name));
+                files += CountFiles(OpenSubdirectory(dir, RawName(entry)));
             }
         }
         return files;
@@ -275,13 +297,10 @@ class Search {
             if (entry.kind != Kind::File) {
                 continue;
             }
-            std::string masks = masks_;
-            for (std::string mask = TrimSpaces(TextBefore(masks, ";")); !mask.empty();
-                 masks = TextAfter(masks, ";"), mask = TrimSpaces(TextBefore(masks, ";"))) {
-                if (EntryMatches(entry, mask)) {
-                    ++files;
-                    break;
-                }
+            if (std::any_of(masks_.begin(), masks_.end(), [&entry](const std::string& mask) {
+                    return EntryMatches(entry, mask);
+                })) {
+                ++files;
             }
         }
         return files;
@@ -298,13 +317,7 @@ class Search {
                 tooLong_->push_back({utf8Dir, tooLongHere});
             }
         });
-        std::string masks = masks_;
-        while (!stop_) {
-            const std::string mask = TrimSpaces(TextBefore(masks, ";"));
-            if (mask.empty()) {
-                return;
-            }
-            masks = TextAfter(masks, ";");
+        for (const std::string& mask : masks_) {
             for (size_t i = 0; i < entries.size(); ++i) {
                 if (stop_) {
                     return;
@@ -317,9 +330,7 @@ class Search {
                 if (entry.kind != Kind::File) {
                     continue;
                 }
-                const std::string rawName =
-                    entry.representable ? Cp1251ToUtf8(entry.name) : entry.name;
-                if (JoinPath(utf8Dir, rawName).size() > kMaxPath) {
+                if (PastPathLimit(utf8Dir, entry)) {
                     if (!reported[i]) {
                         reported[i] = true;
                         ++tooLongHere;
@@ -341,7 +352,8 @@ class Search {
     }
 
     std::vector<std::string>& list_;
-    const std::string masks_; // a copy: events run during the search must not change it
+    const std::vector<std::string> masks_; // a copy: events run during the search must not
+                                           // change it
     bool recurse_;
     bool& stop_;
     std::vector<std::string>* unrepresentable_;
