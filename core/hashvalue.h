@@ -23,8 +23,8 @@ int64_t FileSizeOf(const std::string& path);
 // returns false and leaves `hash` as it was.
 bool CalcFileHash(const std::string& path, THashValue& hash);
 
-// What FileExists and FileSizeOf say of a path, found with one look-up: checking many
-// small files is dominated by such look-ups.
+// What FileExists and FileSizeOf say of a path, found with one look-up. Hashing asks it only
+// when the hashing library refuses a file, to tell a missing file from a failing one.
 struct TFileProbe {
     bool Exists = false; // an entry that is not a directory (links followed)
     int64_t SizeOf = -1; // FileSizeOf

@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <signal.h>
@@ -459,17 +460,16 @@ pid_t ScratchOwner(std::string_view name) {
 
 // Removes from `dir` (UTF-8) the scratch files of saves whose process no longer exists.
 void RemoveAbandonedScratchFiles(const std::string& dir) {
-    DIR* listing = ::opendir(dir.c_str());
-    if (listing == nullptr) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
+    if (!listing) {
         return;
     }
-    while (const dirent* entry = ::readdir(listing)) {
+    while (const dirent* entry = ::readdir(listing.get())) {
         const pid_t owner = ScratchOwner(entry->d_name);
         if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) {
             ::unlink((dir + "/" + entry->d_name).c_str());
         }
     }
-    ::closedir(listing);
 }
 
 // Creates a new file with a unique name in `dir` (UTF-8), readable only by its owner until it
