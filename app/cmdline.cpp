@@ -38,9 +38,9 @@ std::optional<int32_t> parseSeconds(const std::string& value) {
 std::optional<TStartupError> applyArgument(TRunOptions& options, const std::string& arg,
                                            size_t position) {
     if (arg.empty() || arg[0] != '/')
-        return TStartupError{paramError(position, arg), kExitStartStopped};
+        return TStartupError{paramError(position, arg), TExitCode::StartStopped};
     if (arg.size() == 1)
-        return TStartupError{paramError(position, Ansi("значение не задано")), kExitStartStopped};
+        return TStartupError{paramError(position, Ansi("значение не задано")), TExitCode::StartStopped};
 
     // The switch letter is read ignoring case; its value keeps its case (Linux paths).
     const char letter = static_cast<char>(AnsiLowerCase(arg.substr(1, 1))[0]);
@@ -65,30 +65,30 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
     case 'd':
         if (value.empty() || !DirectoryExists(value))
             return TStartupError{Ansi("Ошибка. Каталог ") + value + Ansi(" не найден"),
-                                 kExitBaseDirMissing};
+                                 TExitCode::BaseDirMissing};
         options.BaseDirOption = value;
         return std::nullopt;
     case 'f':
     case 'i':
         if (value.empty() || !FileExists(value))
             return TStartupError{Ansi("Ошибка. Файл ") + value + Ansi(" не найден"),
-                                 kExitListMissing};
+                                 TExitCode::ListMissing};
         (letter == 'f' ? options.CheckFileOption : options.ImportFileOption) = value;
         return std::nullopt;
     case 't': {
         const auto seconds = parseSeconds(value);
         if (!seconds)
-            return TStartupError{paramError(position, arg), kExitStartStopped};
+            return TStartupError{paramError(position, arg), TExitCode::StartStopped};
         // The time-out becomes a 32-bit millisecond count, so its thousandfold must fit.
         if (*seconds <= 0 || *seconds > INT32_MAX / 1000)
             return TStartupError{paramError(position, Ansi("значение должно быть больше 0")),
-                                 kExitStartStopped};
+                                 TExitCode::StartStopped};
         options.TimeoutSeconds = *seconds;
         return std::nullopt;
     }
     default:
         return TStartupError{paramError(position, Ansi("недопустимый параметр: ") + arg),
-                             kExitStartStopped};
+                             TExitCode::StartStopped};
     }
 }
 
@@ -122,7 +122,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
             result.Error = TStartupError{
                 paramError(position, Utf8ToCp1251Lossy(args[i]) +
                                          Ansi(" (символы вне кодовой страницы 1251)")),
-                kExitStartStopped};
+                TExitCode::StartStopped};
             return result;
         }
         if (auto error = applyArgument(result.Options, *converted, position)) {
@@ -131,7 +131,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
         }
     }
     if (result.Options.HiddenCheck && result.Options.CheckFileOption.empty()) {
-        result.Error = TStartupError{Ansi("Ошибка. Не задан файл для проверки"), kExitStartStopped};
+        result.Error = TStartupError{Ansi("Ошибка. Не задан файл для проверки"), TExitCode::StartStopped};
         return result;
     }
     return result;

@@ -8,7 +8,7 @@
 
 struct TStartupError {
     std::string Message; // CP1251, shown with ShowErr
-    int ExitCode = kExitStartStopped;
+    TExitCode ExitCode = TExitCode::StartStopped;
 };
 
 enum class TInfoRequest { None, Help, Version };

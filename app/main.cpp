@@ -1,5 +1,5 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-    return RunQuelt(argc, argv);
+    return static_cast<int>(RunQuelt(argc, argv));
 }

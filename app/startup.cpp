@@ -112,17 +112,17 @@ bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
     return prepared;
 }
 
-int RunQuelt(int argc, char** argv) {
+TExitCode RunQuelt(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string programDir = ExecutableDir();
     TCommandLine commandLine = ParseCommandLine(args, programDir);
     if (commandLine.Info == TInfoRequest::Help) {
         printUtf8(UsageText());
-        return kExitOk;
+        return TExitCode::Ok;
     }
     if (commandLine.Info == TInfoRequest::Version) {
         printUtf8(std::string(kProgramVersion) + "\n");
-        return kExitOk;
+        return TExitCode::Ok;
     }
 
     const bool headless = DecideHeadless();
@@ -138,7 +138,7 @@ int RunQuelt(int argc, char** argv) {
                                   : ProcessEventsHook([] { QCoreApplication::processEvents(); }));
 
     RunOptions() = commandLine.Options;
-    ExitCode() = kExitStartStopped;
+    ExitCode() = TExitCode::StartStopped;
     if (commandLine.Error) {
         // An earlier /l without a name logs the error to the default file.
         if (RunOptions().LogEnabled && RunOptions().LogFileName.empty())
@@ -155,7 +155,7 @@ int RunQuelt(int argc, char** argv) {
         return ExitCode();
     }
 
-    ExitCode() = kExitOk;
+    ExitCode() = TExitCode::Ok;
     auto mainForm = std::make_unique<TMainForm>();
     if (headless)
         return ExitCode(); // nobody to wait for: the start-up actions are done

@@ -12,4 +12,4 @@ bool DecideHeadless();
 // with the failing file's name in `failedFile`.
 bool PrepareLogFile(TRunOptions& options, std::string& failedFile);
 
-int RunQuelt(int argc, char** argv);
+TExitCode RunQuelt(int argc, char** argv);

@@ -5,7 +5,7 @@ TRunOptions& RunOptions() {
     return options;
 }
 
-int& ExitCode() {
-    static int code = 0;
+TExitCode& ExitCode() {
+    static TExitCode code = TExitCode::Ok;
     return code;
 }

@@ -23,13 +23,15 @@ TRunOptions& RunOptions();
 inline constexpr const char* kProgramVersion = QUELT_VERSION;
 
 // The process's exit codes.
-inline constexpr int kExitOk = 0;          // normal end; the check passed; the import saved
-inline constexpr int kExitCheckFailed = 1; // the check found errors, or its list was unreadable
-inline constexpr int kExitImportIncomplete = 2; // an import's hash, name or list failed
-inline constexpr int kExitStartStopped = 3;     // a wrong argument, or the log cannot be prepared
-inline constexpr int kExitSaveFailed = 4;       // an import's list could not be saved
-inline constexpr int kExitListMissing = 5;      // the /f file does not exist
-inline constexpr int kExitBaseDirMissing = 6;   // the /d directory does not exist
+enum class TExitCode : int {
+    Ok = 0,               // normal end; the check passed; the import saved
+    CheckFailed = 1,      // the check found errors, or its list was unreadable
+    ImportIncomplete = 2, // an import's hash, name or list failed
+    StartStopped = 3,     // a wrong argument, or the log cannot be prepared
+    SaveFailed = 4,       // an import's list could not be saved
+    ListMissing = 5,      // the /f file does not exist
+    BaseDirMissing = 6,   // the /d directory does not exist
+};
 
 // The exit code the process ends with, as it stands now.
-int& ExitCode();
+TExitCode& ExitCode();

@@ -30,7 +30,7 @@ TEST_P(CommandLineErrors, FirstFailingArgumentGivesItsMessageAndExitCode) {
     const TCommandLine result = ParseCommandLine(c.args, kProgramDir);
     ASSERT_TRUE(result.Error.has_value());
     EXPECT_EQ(Utf8(result.Error->Message), c.message);
-    EXPECT_EQ(result.Error->ExitCode, c.exitCode);
+    EXPECT_EQ(static_cast<int>(result.Error->ExitCode), c.exitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(

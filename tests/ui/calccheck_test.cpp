@@ -456,7 +456,7 @@ TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsAnUnattendedCheck) {
     RunOptions().HiddenCheck = true;
     Trigger("CheckAllAction");
     EXPECT_EQ(Form->VerList().CheckedCount, 2);
-    EXPECT_EQ(ExitCode(), 1);
+    EXPECT_EQ(ExitCode(), TExitCode::CheckFailed);
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     EXPECT_EQ(Failures, std::vector<std::string>{"no scratch file"});
@@ -512,12 +512,12 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                 ResetDialogsForEnd(); // the unattended run before ended the program
                 OpenList(4, "список");
                 damage();
-                ExitCode() = 0;
+                ExitCode() = TExitCode::Ok;
                 RunOptions().HiddenCheck = unattended;
                 Trigger("CheckAllAction");
                 CheckOutcome outcome{
                     {},         Status(), Form->VerList().CheckedCount, Form->VerList().ErrorCount,
-                    ExitCode(), {}};
+                    static_cast<int>(ExitCode()), {}};
                 // Each list is made afresh, so its creation date may differ by a second.
                 for (const auto& dialog : Dialogs)
                     outcome.Dialogs.push_back(ReplaceStr(
@@ -605,7 +605,7 @@ TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
     OpenList(2, "список");
     if (c.damaged)
         MakeFile(Name(0), "changed");
-    ExitCode() = 0;
+    ExitCode() = TExitCode::Ok;
     RunOptions().HiddenCheck = c.hidden;
     RunOptions().ShowOnErrors = c.showOnErrors;
     RunOptions().CloseAfterRun = c.closeAfterRun;
@@ -613,7 +613,7 @@ TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
     Form->ShowOnStart = !c.hidden;
     Trigger("CheckAllAction");
 
-    EXPECT_EQ(ExitCode(), c.exitCode);
+    EXPECT_EQ(static_cast<int>(ExitCode()), c.exitCode);
     if (c.summary < 0) {
         EXPECT_TRUE(Dialogs.empty());
     } else {
@@ -666,7 +666,7 @@ TEST_F(CalcCheckTest, InterruptedUnattendedCheckPassesWhenNothingFailedBeforeThe
             Form->BreakBtn->click();
     };
     Trigger("CheckAllAction");
-    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ExitCode(), TExitCode::Ok);
     EXPECT_TRUE(Form->EndRequested());
 }
 
@@ -692,7 +692,7 @@ TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOptionAndChecksIt) 
     Form = std::make_unique<TMainForm>();
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Text, SuccessText(2));
-    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ExitCode(), TExitCode::Ok);
     EXPECT_TRUE(Form->EndRequested());
     EXPECT_FALSE(Form->ShowOnStart);
 }
@@ -719,9 +719,9 @@ TEST_F(CalcCheckTest, StartUpCheckWhoseMessagesCannotBeLoggedStillEndsWithItsRes
         RunOptions().HiddenCheck = true;
         RunOptions().LogEnabled = true;
         RunOptions().LogFileName = Dir / "missing/quelt.log";
-        ExitCode() = 0;
+        ExitCode() = TExitCode::Ok;
         Form = std::make_unique<TMainForm>();
-        EXPECT_EQ(ExitCode(), c.exitCode);
+        EXPECT_EQ(static_cast<int>(ExitCode()), c.exitCode);
         // Neither a pass nor a hidden window that nothing ends.
         EXPECT_TRUE(Form->EndRequested());
         EXPECT_FALSE(Form->ShowOnStart);

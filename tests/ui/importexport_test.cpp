@@ -238,7 +238,7 @@ TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
     RunOptions().BaseDirOption = Dir / "data";
     MakeFile(Dir / "files.txt.vrf", "an older list");
     Run(Ansi(ThreeFiles()));
-    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ExitCode(), TExitCode::Ok);
     EXPECT_TRUE(Messages.empty() && Questions.empty());
     EXPECT_EQ(Form->VrfFileName, Dir / "files.txt.vrf");
     EXPECT_EQ(Form->WorkState, wsReady); // without /c the operator works on
@@ -260,7 +260,7 @@ TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
 TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {
     RunOptions().CloseAfterRun = true;
     Run(ThreeFiles());
-    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ExitCode(), TExitCode::Ok);
     EXPECT_EQ(Form->WorkState, wsBusy);
     EXPECT_TRUE(Form->EndRequested());
     EXPECT_TRUE(RunOptions().CloseAfterRun); // not cleared: a later Check all still ends
@@ -276,7 +276,7 @@ TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {
 
 TEST_F(UnattendedImport, OneLineGivesAnEmptyListThatIsSaved) {
     Run("только описание");
-    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ExitCode(), TExitCode::Ok);
     TVerItemList saved(RunOptions().ProgramDir);
     ASSERT_TRUE(saved.Read(Dir / "files.txt.vrf"));
     EXPECT_EQ(saved.Count(), 0);
@@ -290,14 +290,14 @@ TEST_F(UnattendedImport, AHashNotCalculatedSavesNothingAndGivesTwo) {
         MakeFile(Dir / "files.txt.vrf", "older");
         RunOptions().CloseAfterRun = true;
         Run("d\n" + Data("a.txt") + "\n" + bad + "\n" + Data("b.txt") + "\n");
-        EXPECT_EQ(ExitCode(), 2);
+        EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
         EXPECT_EQ(ReadAll(Dir / "files.txt.vrf"), "older");
         EXPECT_EQ(Form->WorkState, wsReady);
         EXPECT_EQ(Form->VerList().Count(), 3); // missing names still enter the list
         EXPECT_TRUE(Form->EndRequested());
         Form.reset();
         ResetDialogsForEnd();
-        ExitCode() = 0;
+        ExitCode() = TExitCode::Ok;
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F(UnattendedImport, SaveThatFailsGivesFourAndKeepsWhatIsThere) {
     MakeDir(Dir / "files.txt.vrf");
     RunOptions().CloseAfterRun = true;
     Run(ThreeFiles());
-    EXPECT_EQ(ExitCode(), 4);
+    EXPECT_EQ(ExitCode(), TExitCode::SaveFailed);
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(Dir / "files.txt.vrf"));
     EXPECT_EQ(Form->WorkState, wsReady);
@@ -318,7 +318,7 @@ TEST_F(UnattendedImport, ImportListThatCannotBeReadGivesTwoAndEnds) {
     RunOptions().ImportFileOption = Dir / "list.d";
     RunOptions().CloseAfterRun = true;
     Form = std::make_unique<TMainForm>();
-    EXPECT_EQ(ExitCode(), 2);
+    EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(Dir / "list.d.vrf"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -329,7 +329,7 @@ TEST_F(UnattendedImport, CalculationCutShortByAFailureGivesTwoAndEnds) {
     SetProcessEventsHook([] { throw std::runtime_error("disk gone"); });
     RunOptions().CloseAfterRun = true;
     Run(ThreeFiles());
-    EXPECT_EQ(ExitCode(), 2);
+    EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
     EXPECT_EQ(Failures, std::vector<std::string>{"disk gone"});
     EXPECT_FALSE(std::filesystem::exists(Dir / "files.txt.vrf"));
     EXPECT_EQ(Form->WorkState, wsReady);
@@ -338,13 +338,13 @@ TEST_F(UnattendedImport, CalculationCutShortByAFailureGivesTwoAndEnds) {
 
 TEST_F(UnattendedImport, ImportTakesPrecedenceOverTheCheckFile) {
     Run(ThreeFiles(), "first.txt");
-    ASSERT_EQ(ExitCode(), 0);
+    ASSERT_EQ(ExitCode(), TExitCode::Ok);
     Form.reset();
     // /f, /v and /i together: only the import runs; with /v it ends as with /c.
     RunOptions().CheckFileOption = Dir / "first.txt.vrf";
     RunOptions().HiddenCheck = true;
     Run(ThreeFiles(), "second.txt");
-    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ExitCode(), TExitCode::Ok);
     EXPECT_EQ(Form->VrfFileName, Dir / "second.txt.vrf");
     EXPECT_TRUE(Messages.empty()); // no check summary
     EXPECT_TRUE(Form->EndRequested());

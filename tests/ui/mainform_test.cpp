@@ -800,7 +800,7 @@ TEST_F(MainFormTest, HelpOpensTheManualViewer) {
 
 TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
     SetMsgAnswerHook({}); // real dialogs that wait
-    ExitCode() = 1;
+    ExitCode() = TExitCode::CheckFailed;
     bool answer = true;
     bool laterAnswer = true;
     QTimer::singleShot(0, Form.get(), [&] {
@@ -817,7 +817,7 @@ TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
     EXPECT_FALSE(laterAnswer);
     EXPECT_TRUE(Form->EndRequested());
     EXPECT_FALSE(Form->ShowOnStart);
-    ExitCode() = 0;
+    ExitCode() = TExitCode::Ok;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ void MainWindowTest::SetUp() {
     RunOptions() = TRunOptions{};
     RunOptions().ProgramDir = Dir.path() + "/";
     RunOptions().BaseDirOption = Dir.path();
-    ExitCode() = 0;
+    ExitCode() = TExitCode::Ok;
     InstallMessageHooks();
     SetProcessEventsHook([this] {
         BeforeEvents();
@@ -49,7 +49,7 @@ void MainWindowTest::TearDown() {
     SetProcessEventsHook({});
     ResetDialogsForEnd();
     RunOptions() = TRunOptions{};
-    ExitCode() = 0;
+    ExitCode() = TExitCode::Ok;
     EXPECT_TRUE(Answers.empty()) << "questions that never came";
     EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
 }

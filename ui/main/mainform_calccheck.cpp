@@ -202,7 +202,7 @@ bool FinishUnattendedCheck(TMainForm& form, bool passed) {
     bool endNow = false;
     if (options.HiddenCheck) {
         options.HiddenCheck = false;
-        ExitCode() = passed ? kExitOk : kExitCheckFailed;
+        ExitCode() = passed ? TExitCode::Ok : TExitCode::CheckFailed;
         if (options.ShowOnErrors) {
             if (passed) {
                 form.RequestEnd();
@@ -222,7 +222,7 @@ bool FinishUnattendedCheck(TMainForm& form, bool passed) {
     }
     if (options.CloseAfterRun) {
         options.CloseAfterRun = false;
-        ExitCode() = passed ? kExitOk : kExitCheckFailed;
+        ExitCode() = passed ? TExitCode::Ok : TExitCode::CheckFailed;
         if (options.TimeoutSeconds == 0) {
             form.RequestEnd();
             endNow = true;

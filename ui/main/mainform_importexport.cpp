@@ -165,7 +165,7 @@ void TMainForm::ImportAndCalc() {
             // Nothing was imported, so nothing can be saved: a scheduled job must not take
             // this for success, nor wait for an operator when it asked to end.
             SetWorkState(wsReady);
-            ExitCode() = kExitImportIncomplete;
+            ExitCode() = TExitCode::ImportIncomplete;
             EndImportRun(*this);
             throw;
         }
@@ -191,12 +191,12 @@ void TMainForm::ImportAndCalc() {
     } catch (...) {
         // A calculation cut short leaves hashes missing and saves nothing: the run must
         // neither count as a success nor wait for an operator when it asked to end.
-        ExitCode() = kExitImportIncomplete;
+        ExitCode() = TExitCode::ImportIncomplete;
         EndImportRun(*this);
         throw;
     }
     if (!EveryHashCalculated(VerList())) {
-        ExitCode() = kExitImportIncomplete;
+        ExitCode() = TExitCode::ImportIncomplete;
         EndImportRun(*this);
         return;
     }
@@ -204,7 +204,7 @@ void TMainForm::ImportAndCalc() {
     TLongRun::Guarded([&] { saved = SaveList(false, false, true); },
                       [&](bool) {
                           if (!saved) {
-                              ExitCode() = kExitSaveFailed;
+                              ExitCode() = TExitCode::SaveFailed;
                               if (WorkState != wsReady)
                                   SetWorkState(wsReady);
                           }

@@ -131,7 +131,7 @@ void TMainForm::FormCreate() {
     // Keeps asking the event loop to stop until the loop that runs the program has seen it.
     EndLoopTimer = new QTimer(this);
     EndLoopTimer->setInterval(0);
-    connect(EndLoopTimer, &QTimer::timeout, this, [] { QCoreApplication::exit(ExitCode()); });
+    connect(EndLoopTimer, &QTimer::timeout, this, [] { QCoreApplication::exit(static_cast<int>(ExitCode())); });
 
     // The window sees Esc before the focused control, wherever the focus is.
     qApp->installEventFilter(this);

@@ -43,7 +43,7 @@ void FailStartupCheck(TMainForm& form) {
     TRunOptions& options = RunOptions();
     options.HiddenCheck = false;
     options.CloseAfterRun = false;
-    ExitCode() = kExitCheckFailed;
+    ExitCode() = TExitCode::CheckFailed;
     form.RequestEnd();
 }
 
