@@ -32,35 +32,49 @@ bool IsHidden(const Entry& entry) {
     return entry.name.front() == '.';
 }
 
-Kind KindOfMode(mode_t mode) {
+TDirEntryKind KindOfMode(mode_t mode) {
     if (S_ISDIR(mode)) {
-        return Kind::Directory;
+        return TDirEntryKind::Directory;
     }
-    return S_ISREG(mode) ? Kind::File : Kind::Other;
+    if (S_ISLNK(mode)) {
+        return TDirEntryKind::Link;
+    }
+    return S_ISREG(mode) ? TDirEntryKind::File : TDirEntryKind::Other;
+}
+
+// The entry's kind from its listed type; only an unknown type costs a look at the entry.
+TDirEntryKind KindOfEntry(int dirFd, const dirent& ent) {
+    switch (ent.d_type) {
+    case DT_DIR:
+        return TDirEntryKind::Directory;
+    case DT_REG:
+        return TDirEntryKind::File;
+    case DT_LNK:
+        return TDirEntryKind::Link;
+    case DT_UNKNOWN: { // some file systems do not report the type
+        struct stat st {};
+        return ::fstatat(dirFd, ent.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? KindOfMode(st.st_mode)
+                                                                           : TDirEntryKind::Other;
+    }
+    default:
+        return TDirEntryKind::Other;
+    }
 }
 
 // Kind of one directory entry; a link counts as a file only when it leads to a regular file.
-Kind KindOf(int dirFd, const dirent& ent) {
-    struct stat st {};
-    switch (ent.d_type) {
-    case DT_DIR:
+Kind KindOf(int dirFd, const char* name, TDirEntryKind kind) {
+    switch (kind) {
+    case TDirEntryKind::Directory:
         return Kind::Directory;
-    case DT_REG:
+    case TDirEntryKind::File:
         return Kind::File;
-    case DT_LNK:
+    case TDirEntryKind::Link:
         break;
-    case DT_UNKNOWN: // some file systems do not report the type
-        if (::fstatat(dirFd, ent.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return Kind::Other;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            return KindOfMode(st.st_mode);
-        }
-        break;
-    default:
+    case TDirEntryKind::Other:
         return Kind::Other;
     }
-    if (::fstatat(dirFd, ent.d_name, &st, 0) != 0) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, 0) != 0) {
         return Kind::Other;
     }
     return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
@@ -98,16 +112,13 @@ std::vector<Entry> ReadEntries(const DirHandle& dir) {
         return entries;
     }
     const int fd = ::dirfd(dir.get());
-    while (const dirent* ent = ::readdir(dir.get())) {
-        const std::string_view name = ent->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
+    ForEachDirectoryEntry(fd, [&](std::string_view name, TDirEntryKind kind) {
         std::optional<std::string> cpName = Utf8ToCp1251(name);
         const bool representable = cpName.has_value();
         entries.push_back({representable ? std::move(*cpName) : std::string(name), representable,
-                           KindOf(fd, *ent)});
-    }
+                           KindOf(fd, name.data(), kind)});
+        return true;
+    });
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
@@ -361,6 +372,26 @@ class Search {
 };
 
 } // namespace
+
+bool ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit) {
+    // A stream of its own on a duplicate, so that closing it leaves the caller's descriptor
+    // open; the duplicate shares the read position, which the rewind sets to the start.
+    const DirHandle dir = StreamOf(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    if (!dir) {
+        return false;
+    }
+    ::rewinddir(dir.get());
+    while (const dirent* ent = ::readdir(dir.get())) {
+        const std::string_view name = ent->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if (!visit(name, KindOfEntry(dirFd, *ent))) {
+            break;
+        }
+    }
+    return true;
+}
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
     return IsAllFilesMask(mask) || WildcardMatch<char>(name, mask);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,3 +27,21 @@ void FindFiles(std::vector<std::string>& list, const std::string& directory,
 
 // "*" any run, "?" one character, ASCII letters ignoring case; "*.*" matches every name.
 bool MatchesMask(std::string_view name, std::string_view mask);
+
+// What one directory entry is, as the listing tells it: from the type the listing gives and,
+// only where the file system leaves it unknown, from fstatat without following links.
+enum class TDirEntryKind {
+    Directory, // a real directory, never a link to one
+    File,      // a regular file, never a link to one
+    Link,      // a symbolic link, not followed
+    Other,     // FIFOs, sockets, devices, entries gone before they could be examined
+};
+
+// Receives one entry: its name (the file system's bytes; the view ends in a zero byte and
+// lives until the call returns) and its kind. Returning false ends the listing.
+using TDirEntryVisitor = std::function<bool(std::string_view name, TDirEntryKind kind)>;
+
+// Reads the directory open on `dirFd` from its start, once, and hands every entry except "."
+// and ".." to `visit` in the order the file system lists them. The descriptor stays open and
+// the caller's. False when the directory cannot be read.
+bool ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +185,39 @@ TEST_F(FindFilesTest, NamesCp1251CannotHoldAreSkippedAndReported) {
     list.clear();
     FindFiles(list, dir_.path(), "*.txt", true, stop); // no report list: only skipped
     EXPECT_EQ(Relative(list), (Names{"\xF4.txt"}));
+}
+
+TEST_F(FindFilesTest, DirectoryEntriesListedWithTheirKindsWithoutFollowingLinks) {
+    MakeFile(dir_ / "file");
+    MakeDir(dir_ / "folder");
+    MakeFile(dir_ / ".hidden");
+    MakeSymlink("file", dir_ / "link");
+    MakeSymlink("folder", dir_ / "dirlink");
+    MakeSymlink("gone", dir_ / "dangling");
+    MakeFifo(dir_ / "pipe");
+    const std::map<std::string, TDirEntryKind> expected = {
+        {"file", TDirEntryKind::File},    {"folder", TDirEntryKind::Directory},
+        {".hidden", TDirEntryKind::File}, {"link", TDirEntryKind::Link},
+        {"dirlink", TDirEntryKind::Link}, {"dangling", TDirEntryKind::Link},
+        {"pipe", TDirEntryKind::Other},
+    };
+    const int fd = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Twice on one descriptor: each listing starts from the beginning and leaves it open.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::map<std::string, TDirEntryKind> listed;
+        EXPECT_TRUE(ForEachDirectoryEntry(fd, [&](std::string_view name, TDirEntryKind kind) {
+            EXPECT_EQ(name.data()[name.size()], '\0');
+            listed.emplace(name, kind);
+            return true;
+        }));
+        EXPECT_EQ(listed, expected) << pass;
+    }
+    int visited = 0;
+    ForEachDirectoryEntry(fd, [&](std::string_view, TDirEntryKind) { return ++visited < 3; });
+    EXPECT_EQ(visited, 3);
+    ::close(fd);
+    EXPECT_FALSE(ForEachDirectoryEntry(-1, [](std::string_view, TDirEntryKind) { return true; }));
 }
 
 } // namespace
