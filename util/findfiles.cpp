@@ -16,16 +16,10 @@
 
 namespace {
 
-enum class Kind {
-    Directory, // a real directory, never a link to one
-    File,      // a regular file or a link to one
-    Other,     // links to directories, dangling or looping links, FIFOs, sockets, devices
-};
-
 struct Entry {
     std::string name;   // CP1251, or the file system's bytes when not representable
     bool representable; // false: CP1251 cannot hold the name
-    Kind kind;
+    TDirEntryKind kind; // never Link: a link to a regular file is File, any other link Other
 };
 
 bool IsHidden(const Entry& entry) {
@@ -61,23 +55,14 @@ TDirEntryKind KindOfEntry(int dirFd, const dirent& ent) {
     }
 }
 
-// Kind of one directory entry; a link counts as a file only when it leads to a regular file.
-Kind KindOf(int dirFd, const char* name, TDirEntryKind kind) {
-    switch (kind) {
-    case TDirEntryKind::Directory:
-        return Kind::Directory;
-    case TDirEntryKind::File:
-        return Kind::File;
-    case TDirEntryKind::Link:
-        break;
-    case TDirEntryKind::Other:
-        return Kind::Other;
+// A link counts as a file only when it leads to a regular file.
+TDirEntryKind Resolved(int dirFd, const char* name, TDirEntryKind kind) {
+    if (kind != TDirEntryKind::Link) {
+        return kind;
     }
     struct stat st {};
-    if (::fstatat(dirFd, name, &st, 0) != 0) {
-        return Kind::Other;
-    }
-    return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? TDirEntryKind::File
+                                                                      : TDirEntryKind::Other;
 }
 
 struct DirCloser {
@@ -116,7 +101,7 @@ std::vector<Entry> ReadEntries(const DirHandle& dir) {
         std::optional<std::string> cpName = Utf8ToCp1251(name);
         const bool representable = cpName.has_value();
         entries.push_back({representable ? std::move(*cpName) : std::string(name), representable,
-                           KindOf(fd, name.data(), kind)});
+                           Resolved(fd, name.data(), kind)});
         return true;
     });
     std::sort(entries.begin(), entries.end(),
@@ -260,7 +245,7 @@ class Search {
                 continue;
             }
             ProcessPendingEvents();
-            if (!recurse_ || entry.kind != Kind::Directory) {
+            if (!recurse_ || entry.kind != TDirEntryKind::Directory) {
                 continue;
             }
             if (PastPathLimit(utf8Dir, entry)) {
@@ -293,7 +278,7 @@ class Search {
             if (stop_) {
                 break;
             }
-            if (recurse_ && entry.kind == Kind::Directory && !IsHidden(entry)) {
+            if (recurse_ && entry.kind == TDirEntryKind::Directory && !IsHidden(entry)) {
                 ProcessPendingEvents();
                 files += CountFiles(OpenSubdirectory(dir, RawName(entry)));
             }
@@ -305,7 +290,7 @@ class Search {
     int CountMatching(const std::vector<Entry>& entries) const {
         int files = 0;
         for (const Entry& entry : entries) {
-            if (entry.kind != Kind::File) {
+            if (entry.kind != TDirEntryKind::File) {
                 continue;
             }
             if (std::any_of(masks_.begin(), masks_.end(), [&entry](const std::string& mask) {
@@ -338,7 +323,7 @@ class Search {
                     continue;
                 }
                 ProcessPendingEvents();
-                if (entry.kind != Kind::File) {
+                if (entry.kind != TDirEntryKind::File) {
                     continue;
                 }
                 if (PastPathLimit(utf8Dir, entry)) {
