@@ -1,23 +1,6 @@
 #include "util/cp1251.h"
 
-#include <array>
-
 namespace {
-
-// Unicode characters of the bytes 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F in order.
-// 0x98 has no character in the code page; it is carried as the control U+0098 so that
-// every byte still converts, but nothing converts back to it.
-constexpr std::array<char32_t, 64> kHigh = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 0x88
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 0x98
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // 0xA0
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // 0xA8
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // 0xB0
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // 0xB8
-};
-constexpr unsigned char kUndefinedByte = 0x98;
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -33,74 +16,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Decodes one character at `pos` and moves past it. Rejects stray continuation bytes,
-// truncated sequences, overlong forms, surrogates and values above U+10FFFF.
-bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& cp) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        ++pos;
-        return true;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, cp = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (text.size() - pos < length) {
-        return false;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(text[pos + i]);
-        if (!IsContinuation(c)) {
-            return false;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return false;
-    }
-    pos += length;
-    return true;
-}
-
 } // namespace
-
-char32_t Cp1251ToUnicode(unsigned char c) {
-    if (c < 0x80) {
-        return c;
-    }
-    if (c >= 0xC0) {
-        return 0x0410 + (c - 0xC0);
-    }
-    return kHigh[c - 0x80];
-}
-
-unsigned char UnicodeToCp1251(char32_t cp, bool& ok) {
-    ok = true;
-    if (cp < 0x80) {
-        return static_cast<unsigned char>(cp);
-    }
-    if (cp >= 0x0410 && cp <= 0x044F) {
-        return static_cast<unsigned char>(0xC0 + (cp - 0x0410));
-    }
-    for (size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == cp && 0x80 + i != kUndefinedByte) {
-            return static_cast<unsigned char>(0x80 + i);
-        }
-    }
-    ok = false;
-    return 0;
-}
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
     std::string out;

@@ -10,6 +10,14 @@ class TFd {
     ~TFd() { Close(); }
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
+    TFd(TFd&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
+    TFd& operator=(TFd&& other) noexcept {
+        if (this != &other) {
+            Close();
+            Fd = std::exchange(other.Fd, -1);
+        }
+        return *this;
+    }
     int Get() const { return Fd; }
     // Closes now, so that a failed close (written data that may be lost) can be reported:
     // false then, with errno saying why. Closing what is closed is true.

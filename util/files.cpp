@@ -1,12 +1,29 @@
 #include "util/files.h"
 
 #include "util/cp1251.h"
+#include "util/paths.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+std::optional<std::string> SystemPath(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Cp1251ToUtf8(path);
+}
+
+TFd OpenWithoutBlocking(const std::string& utf8Path, int flags, mode_t mode) {
+    return TFd(::open(utf8Path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode));
+}
+
+bool ResumeBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -29,17 +46,14 @@ std::string SystemErrorText(int error) {
 }
 
 bool AppendLine(const std::string& fileName, const std::string& line) {
-    const std::string path = Cp1251ToUtf8(fileName);
-    // Non-blocking open: a FIFO without a reader fails at once instead of hanging.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
+    TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_WRONLY | O_APPEND | O_CREAT);
+    if (fd.Get() < 0) {
         return false;
     }
     // One write of the whole line keeps the line in one piece in the file.
-    const bool written = WriteAll(fd, line + "\r\n");
+    const bool written = WriteAll(fd.Get(), line + "\r\n");
     // A failed close can mean the data never reached the file (say, on a full network disk).
-    const bool closed = ::close(fd) == 0;
+    const bool closed = fd.Close();
     return written && closed;
 }
 
@@ -59,12 +73,8 @@ bool TrustedLink(const std::string& utf8Path) {
         link.st_uid == ::geteuid()) {
         return true;
     }
-    const size_t slash = utf8Path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : utf8Path.substr(0, slash);
     struct stat dir {};
-    if (::stat(folder.c_str(), &dir) != 0) {
+    if (::stat(OpenableDirectoryOf(utf8Path).c_str(), &dir) != 0) {
         return false;
     }
     const bool othersMayWrite =

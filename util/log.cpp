@@ -1,6 +1,5 @@
 #include "util/log.h"
 
-#include "util/ansi.h"
 #include "util/cp1251.h"
 #include "util/datetime.h"
 #include "util/files.h"
@@ -8,7 +7,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 const char kCrLf[] = "\r\n";
@@ -18,8 +16,12 @@ std::string headLine(const std::string& caption) {
 }
 
 // The failure as the file layer reports it: a CP1251 text naming the file and the reason.
-[[noreturn]] void throwLogError(const char* utf8Failure, const std::string& fileName, int error) {
-    throw EFileError(Ansi(utf8Failure) + fileName + ": " + SystemErrorText(error));
+[[noreturn]] void throwLogError(std::string_view failure, const std::string& fileName, int error) {
+    std::string text(failure);
+    text += fileName;
+    text += ": ";
+    text += SystemErrorText(error);
+    throw EFileError(text);
 }
 
 // Appends the bytes to the log file, creating it when it does not exist. Opened without
@@ -29,19 +31,14 @@ void appendToLog(const std::string& fileName, const std::string& bytes) {
     const std::string path = Cp1251ToUtf8(fileName);
     // A link another user may have planted would choose the file this run appends to.
     if (!TrustedLink(path))
-        throwLogError("Не удается открыть файл ", fileName, EACCES);
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0)
-        throwLogError("Не удается открыть файл ", fileName, errno);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 || !WriteAll(fd, bytes)) {
-        const int error = errno;
-        ::close(fd);
-        throwLogError("Ошибка записи в файл ", fileName, error);
-    }
-    if (::close(fd) != 0)
-        throwLogError("Ошибка записи в файл ", fileName, errno);
+        throwLogError(kCannotOpenFile, fileName, EACCES);
+    TFd fd = OpenWithoutBlocking(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd.Get() < 0)
+        throwLogError(kCannotOpenFile, fileName, errno);
+    if (!ResumeBlocking(fd.Get()) || !WriteAll(fd.Get(), bytes))
+        throwLogError(kFileWriteError, fileName, errno);
+    if (!fd.Close())
+        throwLogError(kFileWriteError, fileName, errno);
 }
 } // namespace
 

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 TEST(AppendLine, CreatesThenAppendsLinesWithCrLf) {
     TempDir dir;
     const std::string file = dir / "list.vrf";
@@ -45,4 +50,43 @@ TEST(FileQueries, TellFilesFromDirectories) {
     EXPECT_FALSE(FileExists(dir / "dangling"));
     EXPECT_FALSE(FileExists(dir / "missing"));
     EXPECT_FALSE(DirectoryExists(dir / "missing"));
+}
+
+// A FIFO with nobody at its other end neither holds the open nor the program: reading finds
+// it empty, writing fails at once. What is opened is closed in any child the program starts.
+TEST(OpenWithoutBlocking, FifoWithoutPeerDoesNotHold) {
+    TempDir dir;
+    MakeFifo(dir / "pipe");
+    const TFd reader = OpenWithoutBlocking(dir / "pipe", O_RDONLY);
+    ASSERT_GE(reader.Get(), 0);
+    EXPECT_TRUE(::fcntl(reader.Get(), F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(::fcntl(reader.Get(), F_GETFL) & O_NONBLOCK);
+    char byte = 0;
+    EXPECT_LE(::read(reader.Get(), &byte, 1), 0);
+    ASSERT_TRUE(ResumeBlocking(reader.Get()));
+    EXPECT_FALSE(::fcntl(reader.Get(), F_GETFL) & O_NONBLOCK);
+
+    MakeFifo(dir / "unread");
+    const TFd writer = OpenWithoutBlocking(dir / "unread", O_WRONLY);
+    EXPECT_LT(writer.Get(), 0);
+    EXPECT_EQ(errno, ENXIO);
+}
+
+TEST(OpenWithoutBlocking, CreatesWithTheModeGiven) {
+    TempDir dir;
+    const mode_t mask = ::umask(022);
+    TFd fd = OpenWithoutBlocking(dir / "new.txt", O_WRONLY | O_CREAT, 0640);
+    ::umask(mask);
+    ASSERT_GE(fd.Get(), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd.Get(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(fd.Close());
+}
+
+// A zero byte would cut the name short, so it names no file at all.
+TEST(SystemPath, ConvertsOrRefusesAZeroByte) {
+    EXPECT_EQ(SystemPath("/tmp/\xF4\xE0\xE9\xEB"), "/tmp/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB");
+    EXPECT_EQ(SystemPath(""), "");
+    EXPECT_EQ(SystemPath(std::string("/tmp/a\0b", 8)), std::nullopt);
 }

@@ -1,0 +1,38 @@
+#include "util/paths.h"
+
+#include <gtest/gtest.h>
+
+// Every split gives the path back when joined again.
+TEST(Paths, SplitAndJoinAgain) {
+    struct TCase {
+        std::string Path, Directory, Openable, Name;
+    };
+    const TCase cases[] = {
+        {"name.vrf", "", ".", "name.vrf"}, // a bare name
+        {"/x", "/", "/", "x"},             // in the root
+        {"/", "/", "/", ""},
+        {"/srv/lists/", "/srv/lists", "/srv/lists", ""}, // a trailing "/"
+        {"/srv/lists/daily.vrf", "/srv/lists", "/srv/lists", "daily.vrf"},
+        {"lists/daily.vrf", "lists", "lists", "daily.vrf"},
+        {"./.hidden", ".", ".", ".hidden"},
+        {"", "", ".", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(DirectoryOf(c.Path), c.Directory);
+        EXPECT_EQ(OpenableDirectoryOf(c.Path), c.Openable);
+        EXPECT_EQ(NameOf(c.Path), c.Name);
+        EXPECT_EQ(JoinPath(DirectoryOf(c.Path), NameOf(c.Path)), c.Path);
+    }
+}
+
+TEST(Paths, JoinAddsOneSeparatorWhereNeeded) {
+    EXPECT_EQ(JoinPath("/srv", "a.vrf"), "/srv/a.vrf");
+    EXPECT_EQ(JoinPath("/srv/", "a.vrf"), "/srv/a.vrf");
+    EXPECT_EQ(JoinPath("/", "a.vrf"), "/a.vrf");
+    EXPECT_EQ(JoinPath("", "a.vrf"), "a.vrf");
+    // An empty name writes the directory with its trailing "/".
+    EXPECT_EQ(JoinPath("/usr/bin", ""), "/usr/bin/");
+    EXPECT_EQ(JoinPath(".", ""), "./");
+    EXPECT_EQ(JoinPath("", ""), "");
+}

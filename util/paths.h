@@ -1,0 +1,18 @@
+#pragma once
+// Paths split at their last "/" and joined again. One rule for every caller: a bare name
+// (a path without "/") has no directory part, and the empty directory stands for the current
+// one, so JoinPath(DirectoryOf(p), NameOf(p)) gives p back. Works on CP1251 and UTF-8 paths
+// alike ("/" is the same byte in both).
+#include <string>
+#include <string_view>
+
+// The directory part without its trailing "/": "/a/b" -> "/a", "/x" -> "/", "a/b/" -> "a/b",
+// a bare name -> "".
+std::string DirectoryOf(std::string_view path);
+// DirectoryOf, with "." for a bare name: a directory that can be opened, listed or synced.
+std::string OpenableDirectoryOf(std::string_view path);
+// The name part, after the last "/": "/a/b" -> "b", "a" -> "a", "a/b/" -> "".
+std::string NameOf(std::string_view path);
+// The name inside `dir`: "" + n -> n, "/" + n -> "/n", "a" + n and "a/" + n -> "a/n".
+// JoinPath(dir, "") is the directory written with its trailing "/" ("" stays "").
+std::string JoinPath(std::string_view dir, std::string_view name);
