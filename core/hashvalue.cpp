@@ -1,7 +1,9 @@
 #include "core/hashvalue.h"
 
 #include "hash/hash.h"
-#include "util/cp1251.h"
+#include "util/ansitext.h"
+#include "util/files.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 #include <optional>
@@ -11,31 +13,27 @@ namespace {
 
 constexpr std::string_view kHashDelimiters = " \r\n";
 constexpr size_t kMaxWordInMessage = 40;
+constexpr std::string_view kNotHex =
+    Cp1251Text<"Неверное шестнадцатеричное число в значении Хэш-функции: ">;
 
-// The file-system (UTF-8) name of a CP1251 path; none when the path cannot name a file:
-// an embedded zero byte would silently cut it short and so name another file.
-std::optional<std::string> SystemPath(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) {
-        return std::nullopt;
-    }
-    return Cp1251ToUtf8(path);
+// The file-system name of an entry's path (SystemPath); none also for an empty path, which
+// names no file.
+std::optional<std::string> EntrySystemPath(const std::string& path) {
+    return path.empty() ? std::nullopt : SystemPath(path);
 }
 
 bool IsHiddenName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return nameStart < path.size() && path[nameStart] == '.';
+    return NameOf(path).starts_with('.');
 }
 
 [[noreturn]] void ThrowNotHex(const std::string& word) {
     std::string shown =
         word.size() > kMaxWordInMessage ? word.substr(0, kMaxWordInMessage) + "..." : word;
-    // "Неверное шестнадцатеричное число в значении Хэш-функции: "
-    throw EConvertError("\xCD\xE5\xE2\xE5\xF0\xED\xEE\xE5 "
-                        "\xF8\xE5\xF1\xF2\xED\xE0\xE4\xF6\xE0\xF2\xE5\xF0\xE8\xF7\xED\xEE\xE5 "
-                        "\xF7\xE8\xF1\xEB\xEE \xE2 \xE7\xED\xE0\xF7\xE5\xED\xE8\xE8 "
-                        "\xD5\xFD\xF8-\xF4\xF3\xED\xEA\xF6\xE8\xE8: '" +
-                        shown + "'");
+    std::string text(kNotHex);
+    text += '\'';
+    text += shown;
+    text += '\'';
+    throw EConvertError(text);
 }
 
 // The low 8 bits of a hexadecimal word of any length; only its last two digits count,
@@ -55,7 +53,7 @@ uint8_t ParseHexByte(const std::string& word) {
 } // namespace
 
 TFileProbe ProbeFile(const std::string& path) {
-    const std::optional<std::string> systemPath = SystemPath(path);
+    const std::optional<std::string> systemPath = EntrySystemPath(path);
     struct stat st {};
     if (!systemPath || stat(systemPath->c_str(), &st) != 0) {
         return {};
@@ -128,7 +126,7 @@ TFileResult UnopenedFileResult(const std::string& path) {
 // The library is asked first and the file examined only when it refuses: most files open, and
 // one path look-up per file is a good part of checking many small ones.
 TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
-    const std::optional<std::string> systemPath = SystemPath(path);
+    const std::optional<std::string> systemPath = EntrySystemPath(path);
     if (!systemPath) {
         return Outcome(TFileResult::TOutcome::NotFound);
     }

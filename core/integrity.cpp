@@ -3,42 +3,11 @@
 
 #include "core/runengine.h"
 
-#include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
 #include "util/scopeexit.h"
 
 namespace {
-
-const std::string& MsgFileNotFound() {
-    static const std::string text = Ansi("файл не найден");
-    return text;
-}
-
-const std::string& MsgHashError() {
-    static const std::string text = Ansi("ошибка расчета Хэш-функции");
-    return text;
-}
-
-const std::string& MsgNotCalculated() {
-    static const std::string text = Ansi("значение Хэш-функции не рассчитано");
-    return text;
-}
-
-const std::string& MsgFileAltered() {
-    static const std::string text = Ansi("файл искажен");
-    return text;
-}
-
-const std::string& MsgListHashError() {
-    static const std::string text = Ansi("Ошибка расчета Хэш-функции на файл верификации");
-    return text;
-}
-
-const std::string& MsgListAltered() {
-    static const std::string text = Ansi("Файл верификации искажен");
-    return text;
-}
 
 // The whole list run as one operation of the list: events run between entries, and the
 // list's own hash is kept for the caller.
@@ -55,9 +24,9 @@ class TListRunObserver final : public TRunObserver {
 };
 
 // A list-level failure is shown to the operator unless the run ends by itself afterwards.
-void ShowListError(const std::string& text) {
+void ShowListError(std::string_view text) {
     if (!RunOptions().CloseAfterRun) {
-        ShowErr(text);
+        ShowErr(std::string(text));
     }
 }
 
@@ -78,7 +47,7 @@ void TVerItem::ApplyCalc(const TFileResult& file) {
     }
     switch (file.Outcome) {
     case TFileResult::TOutcome::NotFound:
-        CalcMessage = MsgFileNotFound();
+        CalcMessage = kMsgFileNotFound;
         break;
     case TFileResult::TOutcome::Hashed:
         Hash = file.Hash;
@@ -87,7 +56,7 @@ void TVerItem::ApplyCalc(const TFileResult& file) {
         break;
     default:
         // A failed hash leaves Hash untouched, so the stored value survives.
-        CalcMessage = MsgHashError();
+        CalcMessage = kMsgHashError;
         break;
     }
 }
@@ -97,7 +66,7 @@ bool TVerItem::ApplyCheck(const TFileResult& file) {
     Checked = true;
     CheckMessage.clear();
     if (!Calculated) {
-        CheckMessage = MsgNotCalculated();
+        CheckMessage = kMsgNotCalculated;
         return false;
     }
     if (FileName.empty()) {
@@ -105,16 +74,16 @@ bool TVerItem::ApplyCheck(const TFileResult& file) {
     }
     switch (file.Outcome) {
     case TFileResult::TOutcome::NotFound:
-        CheckMessage = MsgFileNotFound();
+        CheckMessage = kMsgFileNotFound;
         return false;
     case TFileResult::TOutcome::Hashed:
         break;
     default:
-        CheckMessage = MsgHashError();
+        CheckMessage = kMsgHashError;
         return false;
     }
     if (!SameHash(file.Hash, Hash)) {
-        CheckMessage = MsgFileAltered();
+        CheckMessage = kMsgFileAltered;
         return false;
     }
     CheckPassed = true;
@@ -144,14 +113,14 @@ bool TVerItemList::CheckAll() {
     const TRunResult run = RunEntries(*this, {.Kind = TRunKind::Check, .ListHash = true}, observer);
     if (!observer.ListHashComputed) {
         ++ErrorCount;
-        ShowListError(MsgListHashError());
+        ShowListError(kMsgListHashError);
         return false;
     }
     // Compared even when ListHashCalculated is false: a list that never had its hash
     // computed cannot be shown as intact.
     if (!SameHash(observer.ListHash, ListHash)) {
         ++ErrorCount;
-        ShowListError(MsgListAltered());
+        ShowListError(kMsgListAltered);
         return false;
     }
     return run.Errors == 0;

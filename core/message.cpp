@@ -1,6 +1,7 @@
 #include "core/message.h"
 
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <ostream>
@@ -9,12 +10,19 @@
 
 namespace {
 
+// Looks a text up by any string type, so that a fixed text is found without a copy.
+struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // Every text a message has held, in the order met: few, since they are the program's own.
 // A deque keeps the texts where they are as it grows.
 struct TMessageTable {
     std::mutex Mutex;
     std::deque<std::string> Texts{std::string()};
-    std::unordered_map<std::string, uint16_t> Numbers{{std::string(), 0}};
+    std::unordered_map<std::string, uint16_t, TTextHash, std::equal_to<>> Numbers{
+        {std::string(), 0}};
 };
 
 TMessageTable& table() {
@@ -24,7 +32,7 @@ TMessageTable& table() {
 
 } // namespace
 
-uint16_t TMessage::Intern(const std::string& text) {
+uint16_t TMessage::Intern(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
@@ -37,8 +45,8 @@ uint16_t TMessage::Intern(const std::string& text) {
         throw std::length_error("too many distinct entry messages");
     }
     const auto number = static_cast<uint16_t>(messages.Texts.size());
-    messages.Texts.push_back(text);
-    messages.Numbers.emplace(text, number);
+    messages.Texts.emplace_back(text);
+    messages.Numbers.emplace(std::string(text), number);
     return number;
 }
 

@@ -1,74 +1,64 @@
 #include "core/report.h"
 
-#include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
+#include "util/paths.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
 // The report's fixed texts.
-struct TReportTexts {
-    std::string Title = Ansi("     КОНТРОЛЬ ЦЕЛОСТНОСТИ ФАЙЛОВ");
-    std::string VrfName = Ansi("     Имя файла верификации: ");
-    std::string Description = Ansi("Описание:");
-    std::string CreationDate = Ansi("Дата и время создания:");
-    std::string FileCount = Ansi("Число контролируемых файлов:");
-    std::string ListHash = Ansi("Значение хэш-функции на список верификации:");
-    std::string NotCalculated = Ansi("Не рассчитано");
-    std::string FileList = Ansi("Список контролируемых файлов:");
-    std::string ItemName = Ansi("Имя = ");
-    std::string ItemHash = Ansi("Хэш =");
-    // The entry's own wording differs from the list's ("Не рассчитано") and is kept so.
-    std::string ItemNotCalculated = Ansi("Хэш = Не расчитан");
-    std::string CannotWrite = Ansi("Не удается записать файл ");
-};
+constexpr std::string_view kTitle = Cp1251Text<"     КОНТРОЛЬ ЦЕЛОСТНОСТИ ФАЙЛОВ">;
+constexpr std::string_view kVrfName = Cp1251Text<"     Имя файла верификации: ">;
+constexpr std::string_view kDescription = Cp1251Text<"Описание:">;
+constexpr std::string_view kCreationDate = Cp1251Text<"Дата и время создания:">;
+constexpr std::string_view kFileCount = Cp1251Text<"Число контролируемых файлов:">;
+constexpr std::string_view kListHash = Cp1251Text<"Значение хэш-функции на список верификации:">;
+constexpr std::string_view kNotCalculated = Cp1251Text<"Не рассчитано">;
+constexpr std::string_view kFileList = Cp1251Text<"Список контролируемых файлов:">;
+constexpr std::string_view kItemName = Cp1251Text<"Имя = ">;
+constexpr std::string_view kItemHash = Cp1251Text<"Хэш =">;
+// The entry's own wording differs from the list's ("Не рассчитано") and is kept so.
+constexpr std::string_view kItemNotCalculated = Cp1251Text<"Хэш = Не расчитан">;
+constexpr std::string_view kCannotWrite = Cp1251Text<"Не удается записать файл ">;
 
-const TReportTexts& Texts() {
-    static const TReportTexts texts;
-    return texts;
-}
-
-// The name part of a path: the text after its last "/".
-std::string ExtractFileName(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+std::string Joined(std::string_view head, std::string_view tail) {
+    std::string text(head);
+    text += tail;
+    return text;
 }
 
 void AddHeader(const TVerItemList& list, const std::string& vrfFileName, TReport& report) {
-    const TReportTexts& t = Texts();
     report.SetSize(TReport::kTitleSize);
-    report.AddLine(t.Title);
-    report.AddLine(t.VrfName + ExtractFileName(vrfFileName));
+    report.AddLine(std::string(kTitle));
+    report.AddLine(Joined(kVrfName, NameOf(vrfFileName)));
     report.SetSize(TReport::kBodySize);
-    report.AddHeading(t.Description);
+    report.AddHeading(std::string(kDescription));
     report.AddLine(list.Description);
-    report.AddHeading(t.CreationDate);
+    report.AddHeading(std::string(kCreationDate));
     report.AddLine(DateTimeToStr(list.CreationDate));
-    report.AddHeading(t.FileCount);
+    report.AddHeading(std::string(kFileCount));
     report.AddLine(std::to_string(list.Count()));
-    report.AddHeading(t.ListHash);
+    report.AddHeading(std::string(kListHash));
     if (list.ListHashCalculated) {
         report.AddHash(list.ListHash);
     } else {
-        report.AddLine(t.NotCalculated);
+        report.AddLine(std::string(kNotCalculated));
     }
-    report.AddHeading(t.FileList);
+    report.AddHeading(std::string(kFileList));
 }
 
 void AddItemBlock(const TVerItem& item, TReport& report) {
-    const TReportTexts& t = Texts();
-    report.AddLine(t.ItemName + item.FileName);
+    report.AddLine(Joined(kItemName, item.FileName));
     if (item.Calculated) {
-        report.AddLine(t.ItemHash);
+        report.AddLine(std::string(kItemHash));
         report.AddHash(item.Hash);
     } else {
-        report.AddLine(t.ItemNotCalculated);
+        report.AddLine(std::string(kItemNotCalculated));
     }
     report.AddLine({});
 }
@@ -116,19 +106,17 @@ std::string ReportText(const TReport& report) {
 }
 
 void SaveReport(const TReport& report, const std::string& fileName) {
-    const std::string path = Cp1251ToUtf8(fileName);
-    // Non-blocking open: a FIFO without a reader fails at once instead of hanging.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        throw EFileError(Texts().CannotWrite + fileName + ": " + SystemErrorText(errno));
+    // Without blocking: a FIFO without a reader fails at once instead of hanging.
+    TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd.Get() < 0) {
+        throw EFileError(Joined(kCannotWrite, fileName) + ": " + SystemErrorText(errno));
     }
-    const bool written = WriteAll(fd, ReportText(report));
+    const bool written = WriteAll(fd.Get(), ReportText(report));
     const int writeError = errno;
     // A failed close can mean the data never reached the file (say, on a full network disk).
-    const bool closed = ::close(fd) == 0;
+    const bool closed = fd.Close();
     if (!written || !closed) {
-        throw EFileError(Texts().CannotWrite + fileName + ": " +
+        throw EFileError(Joined(kCannotWrite, fileName) + ": " +
                          SystemErrorText(written ? errno : writeError));
     }
 }

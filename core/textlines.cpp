@@ -1,7 +1,6 @@
 #include "core/textlines.h"
 
 #include "core/vrffile.h"
-#include "util/ansi.h"
 #include "util/cp1251.h"
 #include "util/fd.h"
 #include "util/files.h"
@@ -17,11 +16,11 @@ namespace {
 constexpr size_t kChunk = 256 * 1024;
 
 [[noreturn]] void ThrowReadError(const std::string& fileName, const std::string& reason) {
-    throw EFileError(Ansi("Ошибка чтения из файла ") + fileName + ": " + reason);
+    throw EFileError(std::string(kFileReadError) + fileName + ": " + reason);
 }
 
 [[noreturn]] void ThrowWriteError(const std::string& fileName, int error) {
-    throw EFileError(Ansi("Ошибка записи в файл ") + fileName + ": " + SystemErrorText(error));
+    throw EFileError(std::string(kFileWriteError) + fileName + ": " + SystemErrorText(error));
 }
 
 void WriteOrThrow(int fd, std::string_view data, const std::string& fileName) {
@@ -98,18 +97,17 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& fileName) {
-    // Non-blocking, so that a FIFO without a writer cannot hold the program.
-    TFd fd(::open(Cp1251ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Without blocking, so that a FIFO without a writer cannot hold the program.
+    const TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_RDONLY);
     if (fd.Get() < 0) {
-        throw EFileError(Ansi("Не удается открыть файл ") + fileName + ": " +
-                         SystemErrorText(errno));
+        throw EFileError(std::string(kCannotOpenFile) + fileName + ": " + SystemErrorText(errno));
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) {
         ThrowReadError(fileName, SystemErrorText(errno));
     }
     if (!S_ISREG(st.st_mode)) {
-        ThrowReadError(fileName, Ansi("Не является обычным файлом"));
+        ThrowReadError(fileName, std::string(kNotRegularFile));
     }
     if (st.st_size > kMaxListBytes) {
         ThrowReadError(fileName, SystemErrorText(EFBIG));
@@ -141,11 +139,9 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
 
 void WriteTextLines(const std::string& fileName, int count,
                     const std::function<const std::string&(int)>& lineAt) {
-    TFd fd(::open(Cp1251ToUtf8(fileName).c_str(),
-                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+    TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_WRONLY | O_CREAT | O_TRUNC);
     if (fd.Get() < 0) {
-        throw EFileError(Ansi("Не удается создать файл ") + fileName + ": " +
-                         SystemErrorText(errno));
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
     }
     std::string buffer;
     for (int i = 0; i < count; ++i) {

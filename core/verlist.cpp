@@ -1,6 +1,8 @@
 #include "core/verlist.h"
 
+#include "util/ansitext.h"
 #include "util/cp1251.h"
+#include "util/fd.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -89,6 +91,8 @@ bool TVerItemList::ExistsRelative() const {
 
 namespace {
 
+constexpr std::string_view kCannotCreateScratch = Cp1251Text<"Не удается создать временный файл ">;
+
 // The temporary directory as a CP1251 text: $TMPDIR when it names a directory that the
 // code page can hold, else /tmp.
 std::string TempDirectory() {
@@ -110,14 +114,14 @@ const std::string& TVerItemList::MakeTempFile() {
     const std::string name = TempDirectory() + "/quelt-XXXXXX";
     // The directory part came from UTF-8 and the rest is ASCII, so the conversion is exact.
     std::string path = Cp1251ToUtf8(name);
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) {
+    if (TFd(::mkstemp(path.data())).Get() < 0) {
         const int error = errno;
-        throw EFileError("\xCD\xE5\x20\xF3\xE4\xE0\xE5\xF2\xF1\xFF\x20\xF1\xEE\xE7\xE4\xE0\xF2"
-                         "\xFC\x20\xE2\xF0\xE5\xEC\xE5\xED\xED\xFB\xE9\x20\xF4\xE0\xE9\xEB\x20" +
-                         name + ": " + SystemErrorText(error));
+        std::string text(kCannotCreateScratch);
+        text += name;
+        text += ": ";
+        text += SystemErrorText(error);
+        throw EFileError(text);
     }
-    ::close(fd);
     TempFileName = *Utf8ToCp1251(path);
     return TempFileName;
 }

@@ -4,10 +4,13 @@
 
 #include "core/hashvalue.h"
 #include "core/verlist.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/fd.h"
 #include "util/files.h"
 #include "util/hooks.h"
+#include "util/paths.h"
+#include "util/scopeexit.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -31,66 +34,24 @@
 
 namespace {
 
-// "Ошибка чтения заголовка файла верификации"
 constexpr std::string_view kHeaderReadError =
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xF7\xF2\xE5\xED\xE8\xFF \xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEA\xE0 "
-    "\xF4\xE0\xE9\xEB\xE0 \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8";
-// "Ошибка чтения из файла "
-constexpr std::string_view kReadError =
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xF7\xF2\xE5\xED\xE8\xFF \xE8\xE7 \xF4\xE0\xE9\xEB\xE0 ";
-// "Ошибка записи в файл "
-constexpr std::string_view kWriteError =
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE7\xE0\xEF\xE8\xF1\xE8 \xE2 \xF4\xE0\xE9\xEB ";
-// "Чтение за концом файла"
-constexpr std::string_view kPastEnd =
-    "\xD7\xF2\xE5\xED\xE8\xE5 \xE7\xE0 \xEA\xEE\xED\xF6\xEE\xEC \xF4\xE0\xE9\xEB\xE0";
-// "Недопустимое значение: тег "
-constexpr std::string_view kInvalidTag = "\xCD\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xEE\xE5 "
-                                         "\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5: \xF2\xE5\xE3 ";
-// "Недопустимое значение: ожидался текст из одного символа, прочитано байтов: "
+    Cp1251Text<"Ошибка чтения заголовка файла верификации">;
+constexpr std::string_view kPastEnd = Cp1251Text<"Чтение за концом файла">;
+constexpr std::string_view kInvalidTag = Cp1251Text<"Недопустимое значение: тег ">;
 constexpr std::string_view kInvalidChar =
-    "\xCD\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xEE\xE5 \xE7\xED\xE0\xF7\xE5\xED\xE8\xE5: "
-    "\xEE\xE6\xE8\xE4\xE0\xEB\xF1\xFF \xF2\xE5\xEA\xF1\xF2 \xE8\xE7 \xEE\xE4\xED\xEE\xE3\xEE "
-    "\xF1\xE8\xEC\xE2\xEE\xEB\xE0, \xEF\xF0\xEE\xF7\xE8\xF2\xE0\xED\xEE "
-    "\xE1\xE0\xE9\xF2\xEE\xE2: ";
-// "Недопустимая последовательность UTF-8 в тексте"
+    Cp1251Text<"Недопустимое значение: ожидался текст из одного символа, прочитано байтов: ">;
 constexpr std::string_view kInvalidUtf8 =
-    "\xCD\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
-    "\xEF\xEE\xF1\xEB\xE5\xE4\xEE\xE2\xE0\xF2\xE5\xEB\xFC\xED\xEE\xF1\xF2\xFC UTF-8 "
-    "\xE2 \xF2\xE5\xEA\xF1\xF2\xE5";
-// "Недопустимая последовательность UTF-16 в тексте"
+    Cp1251Text<"Недопустимая последовательность UTF-8 в тексте">;
 constexpr std::string_view kInvalidUtf16 =
-    "\xCD\xE5\xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
-    "\xEF\xEE\xF1\xEB\xE5\xE4\xEE\xE2\xE0\xF2\xE5\xEB\xFC\xED\xEE\xF1\xF2\xFC UTF-16 "
-    "\xE2 \xF2\xE5\xEA\xF1\xF2\xE5";
-// "Символ U+%04X не имеет представления в кодировке Windows-1251"
-constexpr const char* kNoCp1251Form =
-    "\xD1\xE8\xEC\xE2\xEE\xEB U+%04X \xED\xE5 \xE8\xEC\xE5\xE5\xF2 "
-    "\xEF\xF0\xE5\xE4\xF1\xF2\xE0\xE2\xEB\xE5\xED\xE8\xFF \xE2 "
-    "\xEA\xEE\xE4\xE8\xF0\xEE\xE2\xEA\xE5 Windows-1251";
-// "Файл закончился раньше, чем указано в его заголовке: прочитано записей %d из %d"
-constexpr const char* kTruncated =
-    "\xD4\xE0\xE9\xEB \xE7\xE0\xEA\xEE\xED\xF7\xE8\xEB\xF1\xFF \xF0\xE0\xED\xFC\xF8\xE5, "
-    "\xF7\xE5\xEC \xF3\xEA\xE0\xE7\xE0\xED\xEE \xE2 \xE5\xE3\xEE "
-    "\xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEA\xE5: \xEF\xF0\xEE\xF7\xE8\xF2\xE0\xED\xEE "
-    "\xE7\xE0\xEF\xE8\xF1\xE5\xE9 %d \xE8\xE7 %d";
-// "Не является обычным файлом"
-constexpr std::string_view kNotRegular = "\xCD\xE5 \xFF\xE2\xEB\xFF\xE5\xF2\xF1\xFF "
-                                         "\xEE\xE1\xFB\xF7\xED\xFB\xEC \xF4\xE0\xE9\xEB\xEE\xEC";
-// "Не удается открыть файл "
-constexpr std::string_view kCannotOpen =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xEE\xF2\xEA\xF0\xFB\xF2\xFC \xF4\xE0\xE9\xEB ";
-// "Не удается создать файл "
-constexpr std::string_view kCannotCreate =
-    "\xCD\xE5 \xF3\xE4\xE0\xE5\xF2\xF1\xFF \xF1\xEE\xE7\xE4\xE0\xF2\xFC \xF4\xE0\xE9\xEB ";
-// "Текст с переводом строки не может быть записан в файл: "
+    Cp1251Text<"Недопустимая последовательность UTF-16 в тексте">;
+// printf formats.
+constexpr std::string_view kNoCp1251Form =
+    Cp1251Text<"Символ U+%04X не имеет представления в кодировке Windows-1251">;
+constexpr std::string_view kTruncated =
+    Cp1251Text<"Файл закончился раньше, чем указано в его заголовке: прочитано записей %d из %d">;
 constexpr std::string_view kLineBreakInText =
-    "\xD2\xE5\xEA\xF1\xF2 \xF1 \xEF\xE5\xF0\xE5\xE2\xEE\xE4\xEE\xEC \xF1\xF2\xF0\xEE\xEA\xE8 "
-    "\xED\xE5 \xEC\xEE\xE6\xE5\xF2 \xE1\xFB\xF2\xFC \xE7\xE0\xEF\xE8\xF1\xE0\xED \xE2 "
-    "\xF4\xE0\xE9\xEB: ";
-// "Слишком длинный текст"
-constexpr std::string_view kTextTooLong =
-    "\xD1\xEB\xE8\xF8\xEA\xEE\xEC \xE4\xEB\xE8\xED\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2";
+    Cp1251Text<"Текст с переводом строки не может быть записан в файл: ">;
+constexpr std::string_view kTextTooLong = Cp1251Text<"Слишком длинный текст">;
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr size_t kBufferSize = 64 * 1024;
@@ -132,7 +93,7 @@ std::string Shown(std::string_view text) {
 
 // "Ошибка записи в файл <name>", with the reason on a second line when there is one to show.
 std::string WriteErrorText(const std::string& fileName, const EWriteError* error = nullptr) {
-    std::string text = std::string(kWriteError) + fileName;
+    std::string text = std::string(kFileWriteError) + fileName;
     if (error != nullptr && dynamic_cast<const ETextNotWritable*>(error) != nullptr) {
         text += kCrLf;
         text += error->what();
@@ -140,26 +101,19 @@ std::string WriteErrorText(const std::string& fileName, const EWriteError* error
     return text;
 }
 
-// The file-system (UTF-8) name of a CP1251 file name. A zero byte would cut the name short
-// and so name another file.
-std::string SystemPath(const std::string& fileName, std::string_view failure) {
-    if (fileName.find('\0') != std::string::npos) {
-        throw EFileError(std::string(failure) + fileName + ": " + SystemErrorText(EINVAL));
+// The file-system (UTF-8) name of a CP1251 file name; a name SystemPath cannot convert (it
+// holds a zero byte) throws EFileError beginning with `failure`.
+std::string SystemPathOrThrow(const std::string& fileName, std::string_view failure) {
+    std::optional<std::string> path = SystemPath(fileName);
+    if (!path) {
+        std::string text(failure);
+        text += fileName;
+        text += ": ";
+        text += SystemErrorText(EINVAL);
+        throw EFileError(text);
     }
-    return Cp1251ToUtf8(fileName);
+    return std::move(*path);
 }
-
-// A file created beside the target for a safe save; removed unless Keep is called.
-class TSiblingFile {
-  public:
-    ~TSiblingFile() {
-        if (!Path.empty()) {
-            ::unlink(Path.c_str());
-        }
-    }
-    std::string Path; // UTF-8
-    void Keep() { Path.clear(); }
-};
 
 [[noreturn]] void ThrowPastEnd() {
     throw EReadError(std::string(kPastEnd));
@@ -170,7 +124,7 @@ class TSiblingFile {
 }
 
 [[noreturn]] void ThrowNoCp1251Form(char32_t cp) {
-    throw EReadError(Format(kNoCp1251Form, static_cast<unsigned>(cp)));
+    throw EReadError(Format(kNoCp1251Form.data(), static_cast<unsigned>(cp)));
 }
 
 void AppendCp1251(std::string& out, char32_t cp) {
@@ -188,39 +142,14 @@ void AppendCp1251(std::string& out, char32_t cp) {
     out += static_cast<char>(c);
 }
 
-// Strict UTF-8: no stray continuation bytes, truncated or overlong forms, surrogates or
-// values above U+10FFFF. Every character must have a CP1251 form.
+// Strict UTF-8 (DecodeUtf8); every character must have a CP1251 form.
 std::string Utf8TextToCp1251(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
     while (pos < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[pos++]);
-        size_t more = 0;
         char32_t cp = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            more = 1, cp = lead & 0x1Fu, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            more = 2, cp = lead & 0x0Fu, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            more = 3, cp = lead & 0x07u, minimum = 0x10000;
-        } else {
-            throw EReadError(std::string(kInvalidUtf8));
-        }
-        if (text.size() - pos < more) {
-            throw EReadError(std::string(kInvalidUtf8));
-        }
-        for (; more > 0; --more) {
-            const auto next = static_cast<unsigned char>(text[pos++]);
-            if ((next & 0xC0) != 0x80) {
-                throw EReadError(std::string(kInvalidUtf8));
-            }
-            cp = (cp << 6) | (next & 0x3Fu);
-        }
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (!DecodeUtf8(text, pos, cp)) {
             throw EReadError(std::string(kInvalidUtf8));
         }
         AppendCp1251(out, cp);
@@ -408,28 +337,20 @@ void WriteListLines(const TVerItemList& list, TFileOutput& out) {
     }
 }
 
-// Opens a file for writing from its start, creating it when needed. Non-blocking, so that
+// Opens a file for writing from its start, creating it when needed. Without blocking, so that
 // a FIFO without a reader fails at once instead of hanging.
-int OpenForWriting(const std::string& fileName) {
-    const int fd = ::open(SystemPath(fileName, kCannotCreate).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(errno));
+TFd OpenForWriting(const std::string& fileName) {
+    TFd fd = OpenWithoutBlocking(SystemPathOrThrow(fileName, kCannotCreateFile),
+                                 O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd.Get() < 0) {
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw EFileError(std::string(kCannotCreate) + fileName + ": " + std::string(kNotRegular));
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
+                         std::string(kNotRegularFile));
     }
     return fd;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A save's scratch file is named ".quelt-<process id>-<random>.tmp", so that a later save can
@@ -467,32 +388,31 @@ void RemoveAbandonedScratchFiles(const std::string& dir) {
     while (const dirent* entry = ::readdir(listing.get())) {
         const pid_t owner = ScratchOwner(entry->d_name);
         if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) {
-            ::unlink((dir + "/" + entry->d_name).c_str());
+            ::unlink(JoinPath(dir, entry->d_name).c_str());
         }
     }
 }
 
 // Creates a new file with a unique name in `dir` (UTF-8), readable only by its owner until it
-// is complete. Returns its descriptor, or -1 with errno set.
-int CreateSibling(const std::string& dir, std::string& path) {
+// is complete. Its descriptor is -1, with errno set, when no such file can be created.
+TFd CreateSibling(const std::string& dir, std::string& path) {
     static std::mt19937 random{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name(1, '/');
-        name += kScratchPrefix;
+        std::string name(kScratchPrefix);
         name += std::to_string(::getpid());
         name += '-';
         for (int i = 0; i < 8; ++i) {
             name += kLetters[random() % (sizeof kLetters - 1)];
         }
         name += kScratchSuffix;
-        path = dir + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) {
+        path = JoinPath(dir, name);
+        TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd.Get() >= 0 || errno != EEXIST) {
             return fd;
         }
     }
-    return -1;
+    return TFd();
 }
 
 // The mode a new file gets from the process's umask.
@@ -517,9 +437,10 @@ void SaveStep(const char* step) {
 // link stays; a link that leads nowhere or out of the code page's reach is replaced itself.
 // A link another user may have planted is refused: it would choose the file overwritten.
 std::string SaveTarget(const std::string& fileName) {
-    std::string target = SystemPath(fileName, kCannotCreate);
+    std::string target = SystemPathOrThrow(fileName, kCannotCreateFile);
     if (!TrustedLink(target)) {
-        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(EACCES));
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
+                         SystemErrorText(EACCES));
     }
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -861,11 +782,10 @@ void TVerItem::WriteToWriter(TTagWriter& writer) const {
 
 bool TVerItemList::Read(const std::string& fileName) {
     NewFormat = false;
-    // Non-blocking, so that a FIFO without a writer does not hold the program.
-    const TFd fd(
-        ::open(SystemPath(fileName, kCannotOpen).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Without blocking, so that a FIFO without a writer does not hold the program.
+    const TFd fd = OpenWithoutBlocking(SystemPathOrThrow(fileName, kCannotOpenFile), O_RDONLY);
     if (fd.Get() < 0) {
-        throw EFileError(std::string(kCannotOpen) + fileName + ": " + SystemErrorText(errno));
+        throw EFileError(std::string(kCannotOpenFile) + fileName + ": " + SystemErrorText(errno));
     }
     TFileInput input(fd.Get());
 
@@ -878,7 +798,7 @@ bool TVerItemList::Read(const std::string& fileName) {
         }
         // A directory's own read error says best what is wrong with it.
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-            throw EReadError(std::string(kNotRegular));
+            throw EReadError(std::string(kNotRegularFile));
         }
         got = input.Read(header, sizeof header);
     } catch (const EReadError& e) {
@@ -897,11 +817,11 @@ bool TVerItemList::Read(const std::string& fileName) {
     } catch (const EReadError& e) {
         // Not a verification file, a damaged one, or a read error: the entries read so far
         // stay.
-        ShowErr(std::string(kReadError) + fileName + std::string(kCrLf) + e.what());
+        ShowErr(std::string(kFileReadError) + fileName + std::string(kCrLf) + e.what());
         return false;
     } catch (const EConvertError& e) {
         // A hash word that is not hexadecimal.
-        ShowErr(std::string(kReadError) + fileName + std::string(kCrLf) + e.what());
+        ShowErr(std::string(kFileReadError) + fileName + std::string(kCrLf) + e.what());
         return false;
     }
     ListHashCalculated = true;
@@ -930,7 +850,7 @@ void TVerItemList::ReadNewFormat(TFileInput& input) {
         // a damaged file, and a huge count must not fill the memory with empty entries.
         if (!input.ReadLine(item->FileName) || !input.ReadLine(calculated) ||
             !input.ReadLine(hash)) {
-            throw EReadError(Format(kTruncated, i, count));
+            throw EReadError(Format(kTruncated.data(), i, count));
         }
         item->Calculated = ParseInt(calculated) == 1;
         ParseHashLine(hash, item->Hash);
@@ -959,7 +879,7 @@ void TVerItemList::ReadOldFormat(TFileInput& input) {
 }
 
 bool TVerItemList::WriteNewFormat(const std::string& fileName) {
-    TFd fd(OpenForWriting(fileName));
+    TFd fd = OpenForWriting(fileName);
     try {
         TFileOutput out(fd.Get());
         WriteListLines(*this, out);
@@ -985,7 +905,7 @@ bool TVerItemList::AppendListHash(const std::string& fileName) {
 
 bool TVerItemList::WriteOldFormat(const std::string& fileName) {
     try {
-        TFd fd(OpenForWriting(fileName));
+        TFd fd = OpenForWriting(fileName);
         TFileOutput out(fd.Get());
         TTagWriter writer(out);
         writer.WriteText(Description);
@@ -1000,7 +920,7 @@ bool TVerItemList::WriteOldFormat(const std::string& fileName) {
         }
     } catch (const EWriteError& e) {
         ShowErr(WriteErrorText(fileName, &e));
-        throw EFileError(std::string(kWriteError) + fileName + ": " + e.what());
+        throw EFileError(std::string(kFileWriteError) + fileName + ": " + e.what());
     } catch (const EFileError&) {
         ShowErr(WriteErrorText(fileName));
         throw;
@@ -1020,27 +940,36 @@ bool TVerItemList::Write(const std::string& fileName) {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
-        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(EISDIR));
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
+                         SystemErrorText(EISDIR));
     }
     // Renaming would replace a file the user may not write.
     if (exists && ::access(target.c_str(), W_OK) != 0) {
-        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(errno));
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
     }
-    RemoveAbandonedScratchFiles(DirectoryOf(target));
-    TSiblingFile sibling;
-    TFd fd(CreateSibling(DirectoryOf(target), sibling.Path));
+    // The scratch file goes beside the target; "." is the current directory for a bare name.
+    const std::string dir = OpenableDirectoryOf(target);
+    RemoveAbandonedScratchFiles(dir);
+    // Removed on every way out until the rename has made it the target: emptied then.
+    std::string scratchPath; // UTF-8
+    const TScopeExit removeScratch([&scratchPath] {
+        if (!scratchPath.empty()) {
+            ::unlink(scratchPath.c_str());
+        }
+    });
+    TFd fd = CreateSibling(dir, scratchPath);
     if (fd.Get() < 0) {
         const int error = errno;
-        sibling.Keep();
-        throw EFileError(std::string(kCannotCreate) + fileName + ": " + SystemErrorText(error));
+        scratchPath.clear(); // not ours: an existing file, or none at all
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(error));
     }
     SaveStep("created");
     try {
         TFileOutput out(fd.Get());
         WriteListLines(*this, out);
         out.Flush();
-        const std::optional<std::string> siblingName = Utf8ToCp1251(sibling.Path);
-        if (!siblingName || !CalcFileHash(*siblingName, ListHash)) {
+        const std::optional<std::string> scratchName = Utf8ToCp1251(scratchPath);
+        if (!scratchName || !CalcFileHash(*scratchName, ListHash)) {
             return false;
         }
         out.WriteLine(HashLine(ListHash));
@@ -1058,12 +987,12 @@ bool TVerItemList::Write(const std::string& fileName) {
     ::fchmod(fd.Get(), exists ? old.st_mode & 07777 : NewFileMode());
     SaveStep("before rename");
     if (::fsync(fd.Get()) != 0 || !fd.Close() ||
-        ::rename(sibling.Path.c_str(), target.c_str()) != 0) {
+        ::rename(scratchPath.c_str(), target.c_str()) != 0) {
         ShowErr(WriteErrorText(fileName));
         return false;
     }
-    sibling.Keep();
-    SyncDirectory(DirectoryOf(target));
+    scratchPath.clear();
+    SyncDirectory(dir);
     ListHashCalculated = true;
     return true;
 }

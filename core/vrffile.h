@@ -1,6 +1,7 @@
 #pragma once
 // The verification file: byte-level input and output, the values of the old tagged format,
 // and the text form of the creation date. Texts are CP1251.
+#include "util/ansitext.h"
 #include "util/datetime.h"
 #include "util/files.h"
 
@@ -11,11 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// The first 35 bytes of a verification file of the current format:
-// "ZORVEK QUELT 2.0 " followed by "Список верификации".
-inline constexpr std::string_view kVrfHeader =
-    "ZORVEK QUELT 2.0 "
-    "\xD1\xEF\xE8\xF1\xEE\xEA \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8";
+// The first 35 bytes of a verification file of the current format.
+inline constexpr std::string_view kVrfHeader = Cp1251Text<"ZORVEK QUELT 2.0 Список верификации">;
 
 // The 8 bytes of the date-time in memory order (least significant first), each as "XX ".
 std::string DateToHexStr(TDateTime date);
