@@ -3,6 +3,7 @@
 #include "util/ansi.h"
 #include "util/cp1251.h"
 #include "util/files.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 #include <charconv>
@@ -40,7 +41,8 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
     if (arg.empty() || arg[0] != '/')
         return TStartupError{paramError(position, arg), TExitCode::StartStopped};
     if (arg.size() == 1)
-        return TStartupError{paramError(position, Ansi("значение не задано")), TExitCode::StartStopped};
+        return TStartupError{paramError(position, Ansi("значение не задано")),
+                             TExitCode::StartStopped};
 
     // The switch letter is read ignoring case; its value keeps its case (Linux paths).
     const char letter = static_cast<char>(AnsiLowerCase(arg.substr(1, 1))[0]);
@@ -131,7 +133,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
         }
     }
     if (result.Options.HiddenCheck && result.Options.CheckFileOption.empty()) {
-        result.Error = TStartupError{Ansi("Ошибка. Не задан файл для проверки"), TExitCode::StartStopped};
+        result.Error =
+            TStartupError{Ansi("Ошибка. Не задан файл для проверки"), TExitCode::StartStopped};
         return result;
     }
     return result;
@@ -141,8 +144,8 @@ std::string ExecutableDir() {
     std::string buffer(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     std::string path = n > 0 ? buffer.substr(0, static_cast<size_t>(n)) : std::string("./quelt");
-    const auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    // The directory ends in "/", so that a file name can follow it directly.
+    const std::string dir = JoinPath(OpenableDirectoryOf(path), "");
     if (auto converted = Utf8ToCp1251(dir))
         return *converted;
     // A program directory CP1251 cannot name would corrupt every path built on it.

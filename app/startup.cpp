@@ -28,11 +28,8 @@ bool envSet(const char* name) {
 
 // Creates the file empty when it does not exist; closes it at once.
 bool createIfMissing(const std::string& fileName) {
-    const std::string path = Cp1251ToUtf8(fileName);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0)
-        return false;
-    return ::close(fd) == 0;
+    TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_WRONLY | O_CREAT, 0644);
+    return fd.Get() >= 0 && fd.Close();
 }
 
 // Empties the log at start, in place: it is never deleted, so that a link stays a link and
@@ -47,10 +44,8 @@ bool emptyInPlace(const std::string& fileName) {
         return true;
     if (!S_ISREG(st.st_mode))
         return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    return ::close(fd) == 0;
+    TFd fd = OpenWithoutBlocking(path, O_WRONLY | O_TRUNC | O_NOCTTY);
+    return fd.Get() >= 0 && fd.Close();
 }
 
 // Shows a start-up error. When the log named earlier on the line cannot be written, the
