@@ -154,7 +154,7 @@ TExitCode RunQuelt(int argc, char** argv) {
     auto mainForm = std::make_unique<TMainForm>();
     if (headless)
         return ExitCode(); // nobody to wait for: the start-up actions are done
-    if (mainForm->ShowOnStart)
+    if (mainForm->ShowOnStart())
         mainForm->show();
     application.exec();
     return ExitCode();

@@ -13,6 +13,7 @@
 #include "util/hooks.h"
 #include "util/runoptions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QItemSelection>
 #include <QListView>
@@ -82,10 +83,15 @@ void Require(bool ok, const std::string& what) {
         throw std::runtime_error(what + " failed");
 }
 
+// Runs the window's command of this action name.
+void Run(TMainForm& window, const char* action) {
+    window.findChild<QAction*>(action)->trigger();
+}
+
 // A fresh window with a new, empty list, shown.
 void NewList(TMainForm& window) {
-    window.Modified = false;
-    window.CreateActionExecute();
+    window.DocumentForTest().Modified = false;
+    Run(window, "CreateAction");
     QApplication::processEvents();
 }
 
@@ -98,8 +104,8 @@ double AddTree(TMainForm& window, const std::string& root, int expected) {
     });
     SetFileDialogHook(
         [&](const TFileDialogRequest&) { return QStringList{QString::fromStdString(root)}; });
-    const double ms = Ms([&] { window.AddFileActionExecute(); });
-    Require(window.VerList().Count() == expected, "adding " + std::to_string(expected));
+    const double ms = Ms([&] { Run(window, "AddFileAction"); });
+    Require(window.Document().List().Count() == expected, "adding " + std::to_string(expected));
     Require(window.ListModel().rowCount() == expected, "rows after adding");
     return ms;
 }
@@ -116,12 +122,13 @@ double DeleteEveryOther(TMainForm& window, int count) {
     QItemSelection selection;
     for (int i = 0; i < count; i += 2)
         selection.select(window.ListModel().index(i), window.ListModel().index(i));
-    window.ListLB->selectionModel()->select(selection, QItemSelectionModel::Select);
-    window.ListLB->selectionModel()->setCurrentIndex(window.ListModel().index(count / 2),
-                                                     QItemSelectionModel::NoUpdate);
+    QItemSelectionModel* selectionModel = window.findChild<QListView*>("ListLB")->selectionModel();
+    selectionModel->select(selection, QItemSelectionModel::Select);
+    selectionModel->setCurrentIndex(window.ListModel().index(count / 2),
+                                    QItemSelectionModel::NoUpdate);
     SetMsgAnswerHook([](TMsgForm&) { return int(mrYes); });
-    const double ms = Ms([&] { window.DeleteFileActionExecute(); });
-    Require(window.VerList().Count() == count / 2, "deleting " + std::to_string(count / 2));
+    const double ms = Ms([&] { Run(window, "DeleteFileAction"); });
+    Require(window.Document().List().Count() == count / 2, "deleting " + std::to_string(count / 2));
     Require(window.ListModel().rowCount() == count / 2, "rows after deleting");
     return ms;
 }
@@ -173,7 +180,7 @@ int main(int argc, char** argv) {
             const double delLarge = Best([&] { return DeleteEveryOther(window, large); });
             ok = Report("Delete: every other row selected", small, delSmall, large, delLarge) && ok;
         }
-        window.Modified = false;
+        window.DocumentForTest().Modified = false;
         return ok ? 0 : 1;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_adding: %s\n", failure.what());

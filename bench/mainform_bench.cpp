@@ -91,50 +91,52 @@ int main(int argc, char** argv) {
     }
 
     TMainForm form;
+    auto* const listView = form.findChild<QListView*>("ListLB");
     form.show();
     QCoreApplication::processEvents();
     SetFileDialogHook(
         [&](const TFileDialogRequest&) { return QStringList{QString::fromStdString(path)}; });
 
-    const double open = Milliseconds([&] { form.OpenAction->trigger(); });
+    const double open = Milliseconds([&] { form.findChild<QAction*>("OpenAction")->trigger(); });
     Report("Open command (Read + ShowList)", open);
-    if (form.VerList().Count() != count || form.ListModel().rowCount() != count) {
-        std::fprintf(stderr, "opened %d entries, %d rows\n", form.VerList().Count(),
+    if (form.Document().List().Count() != count || form.ListModel().rowCount() != count) {
+        std::fprintf(stderr, "opened %d entries, %d rows\n", form.Document().List().Count(),
                      form.ListModel().rowCount());
         return 1;
     }
     Report("ShowList again (fields, rows, counters)", Milliseconds([&] { form.ShowList(); }));
     Report("first paint (lays out the rows, then paints)",
-           Milliseconds([&] { form.ListLB->viewport()->repaint(); }));
+           Milliseconds([&] { listView->viewport()->repaint(); }));
     Report("scroll to the end and paint", Milliseconds([&] {
-               form.ListLB->scrollToBottom();
-               form.ListLB->viewport()->repaint();
+               listView->scrollToBottom();
+               listView->viewport()->repaint();
            }));
-    const QScrollBar* bar = form.ListLB->verticalScrollBar();
-    const QRect last = form.ListLB->visualRect(form.ListModel().index(count - 1));
+    const QScrollBar* bar = listView->verticalScrollBar();
+    const QRect last = listView->visualRect(form.ListModel().index(count - 1));
     std::printf("  scroll bar at %d of %d; last row %s\n", bar->value(), bar->maximum(),
-                form.ListLB->viewport()->rect().contains(last) ? "in view" : "NOT in view");
+                listView->viewport()->rect().contains(last) ? "in view" : "NOT in view");
 
     Report("End key (current row to the last) and paint", Milliseconds([&] {
-               form.ListLB->setFocus();
+               listView->setFocus();
                QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
-               QApplication::sendEvent(form.ListLB, &end);
-               form.ListLB->viewport()->repaint();
+               QApplication::sendEvent(listView, &end);
+               listView->viewport()->repaint();
            }));
     Report("page up 100 times, painting each", Milliseconds([&] {
                for (int i = 0; i < 100; ++i) {
                    QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
-                   QApplication::sendEvent(form.ListLB, &pageUp);
-                   form.ListLB->viewport()->repaint();
+                   QApplication::sendEvent(listView, &pageUp);
+                   listView->viewport()->repaint();
                }
            }));
     Report("Ctrl+A (select every row) and paint", Milliseconds([&] {
                QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-               QApplication::sendEvent(form.ListLB, &ctrlA);
-               form.ListLB->viewport()->repaint();
+               QApplication::sendEvent(listView, &ctrlA);
+               listView->viewport()->repaint();
            }));
     // Closing discards the list before the window goes.
-    Report("Close command (discard the list)", Milliseconds([&] { form.CloseAction->trigger(); }));
+    Report("Close command (discard the list)",
+           Milliseconds([&] { form.findChild<QAction*>("CloseAction")->trigger(); }));
     std::filesystem::remove_all(dir);
     return 0;
 }

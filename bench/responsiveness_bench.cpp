@@ -120,13 +120,13 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     SetFileDialogHook(
         [&](const TFileDialogRequest&) { return QStringList{QString::fromStdString(vrf)}; });
-    form.OpenAction->trigger();
+    form.findChild<QAction*>("OpenAction")->trigger();
 
     TTurnRecorder recorder;
     QElapsedTimer whole;
     recorder.Start();
     whole.start();
-    form.CheckAllAction->trigger();
+    form.findChild<QAction*>("CheckAllAction")->trigger();
     const double gap = recorder.LongestGapMs();
     std::printf("  Check all, whole file:             %8.0f ms, %zu event-loop turns\n",
                 static_cast<double>(whole.nsecsElapsed()) / 1e6, recorder.TurnCount());
@@ -144,12 +144,12 @@ int main(int argc, char** argv) {
             &form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     escape.start();
-    form.VerList().Items(0).Checked = false;
-    form.CheckAllAction->trigger();
+    form.DocumentForTest().List().Items(0).Checked = false;
+    form.findChild<QAction*>("CheckAllAction")->trigger();
     escapeToEnd = static_cast<double>(sinceEscape.nsecsElapsed()) / 1e6;
     std::printf("  Esc after %4d ms to the command's end: %5.1f ms   (bar: <= 100 ms)\n",
                 escape.interval(), escapeToEnd);
-    std::printf("  entry after the break: %s\n", form.VerList().Items(0).Checked
+    std::printf("  entry after the break: %s\n", form.Document().List().Items(0).Checked
                                                      ? "checked (NOT left as it was)"
                                                      : "left as it was");
     std::filesystem::remove_all(dir);

@@ -19,6 +19,7 @@
 #include "util/hooks.h"
 #include "util/runoptions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QProgressBar>
 #include <QTimer>
@@ -95,14 +96,14 @@ int main(int argc, char** argv) {
             ok = Save(form, out + "/check_running.png") && ok;
     });
     GrabNextDialog(out + "/check_passed.png", ok);
-    form.CheckAllActionExecute(); // 2. the success summary
+    form.findChild<QAction*>("CheckAllAction")->trigger(); // 2. the success summary
 
     // 3. One file altered, one missing: the failure summary, then the window.
     MakeFile(dir / "data/report-1007.csv", "row;7 changed\n");
     std::remove((dir / "data/report-1021.csv").c_str());
     SetProcessEventsHook([] { QCoreApplication::processEvents(); });
     GrabNextDialog(out + "/check_failed.png", ok);
-    form.CheckAllActionExecute();
+    form.findChild<QAction*>("CheckAllAction")->trigger();
     QCoreApplication::processEvents();
     ok = Save(form, out + "/check_failed_main.png") && ok;
     SetMsgAnswerHook({});
@@ -125,11 +126,11 @@ int main(int argc, char** argv) {
     archive.Write(archiveVrf);
     SetFileDialogHook(
         [&](const TFileDialogRequest&) { return QStringList{QString::fromStdString(archiveVrf)}; });
-    form.OpenActionExecute();
+    form.findChild<QAction*>("OpenAction")->trigger();
     bool grabbed = false;
     SetProcessEventsHook([&] {
         QCoreApplication::processEvents();
-        const int inFile = form.Gauge->value() - 2000;
+        const int inFile = form.findChild<QProgressBar*>("Gauge")->value() - 2000;
         if (!grabbed && inFile > 300 && inFile < 700) {
             grabbed = true;
             form.repaint();
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
         }
     });
     SetMsgAnswerHook([](TMsgForm&) { return int(mrOk); });
-    form.CheckAllActionExecute();
+    form.findChild<QAction*>("CheckAllAction")->trigger();
     SetMsgAnswerHook({});
     if (!grabbed) {
         std::fprintf(stderr, "the large file went by before it could be grabbed\n");

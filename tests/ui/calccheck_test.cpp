@@ -69,8 +69,9 @@ class CalcCheckTest : public MainWindowTest {
 
     void BeforeEvents() override {
         ++EventSteps;
-        if (Form && Form->WorkState == wsRunning)
-            Seen.push_back({U(Form->StatusText()), Form->Gauge->value(), !Form->Gauge->isHidden()});
+        if (Form && Form->State() == TWorkState::Running)
+            Seen.push_back({U(Form->StatusText()), Child<QProgressBar>("Gauge")->value(),
+                            !Child<QProgressBar>("Gauge")->isHidden()});
         if (OnEvents)
             OnEvents(EventSteps);
     }
@@ -109,7 +110,7 @@ class CalcCheckTest : public MainWindowTest {
             Form = std::make_unique<TMainForm>();
         Picks = {{QString::fromStdString(vrf)}};
         Trigger("OpenAction");
-        ASSERT_EQ(Form->VerList().Count(), count);
+        ASSERT_EQ(List().Count(), count);
         Dialogs.clear();
         Seen.clear();
         EventSteps = 0;
@@ -117,25 +118,25 @@ class CalcCheckTest : public MainWindowTest {
 
     std::vector<int> SelectedRows() const {
         std::vector<int> rows;
-        for (const QModelIndex& index : Form->ListLB->selectionModel()->selectedIndexes())
+        for (const QModelIndex& index :
+             Child<QListView>("ListLB")->selectionModel()->selectedIndexes())
             rows.push_back(index.row());
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    TVerItem& Entry(int i) { return Form->VerList().Items(i); }
+    TVerItem& Entry(int i) { return List().Items(i); }
 
     std::string SuccessText(int files) const {
         return "Проверка целостности прошла успешно\nПроверено файлов: " + std::to_string(files) +
                "\nИмя файла верификации: " + Dir / "list.vrf" +
-               "\nОписание: список\nДата создания: " +
-               U(DateTimeToStr(Form->VerList().CreationDate));
+               "\nОписание: список\nДата создания: " + U(DateTimeToStr(List().CreationDate));
     }
     std::string FailureHead(int files, int errors) const {
         return "Проверено файлов: " + std::to_string(files) +
                "\nЧисло ошибок, обнаруженных в результате проверки целостности : " +
                std::to_string(errors) + "\nИмя файла верификации: " + Dir / "list.vrf" +
-               "\nОписание: список\nДата создания: " +
-               U(DateTimeToStr(Form->VerList().CreationDate)) + "\n\n";
+               "\nОписание: список\nДата создания: " + U(DateTimeToStr(List().CreationDate)) +
+               "\n\n";
     }
 
     size_t DialogsAtFailure = 0;
@@ -163,14 +164,14 @@ TEST_F(CalcCheckTest, ThreeSelectedRowsAreProcessedInOrderWithProgressAndLoseThe
     EXPECT_EQ(Seen[1].Gauge, 1000);
     EXPECT_EQ(Seen[2].Gauge, 2000);
     EXPECT_TRUE(Seen[1].GaugeShown);
-    EXPECT_EQ(Form->Gauge->maximum(), 3000);
-    EXPECT_EQ(Form->Gauge->value(), 3000);
-    EXPECT_TRUE(Form->Gauge->isHidden());
+    EXPECT_EQ(Child<QProgressBar>("Gauge")->maximum(), 3000);
+    EXPECT_EQ(Child<QProgressBar>("Gauge")->value(), 3000);
+    EXPECT_TRUE(Child<QProgressBar>("Gauge")->isHidden());
 
     EXPECT_TRUE(SelectedRows().empty());
     EXPECT_EQ(Status(), "Рассчитано файлов (3) Ошибок (0)");
-    EXPECT_TRUE(Form->Modified);
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_TRUE(Dialogs.empty());
     // Only the selected entries were calculated: the others still hold the old values.
     for (const int i : {2, 5, 7})
@@ -191,13 +192,13 @@ TEST_F(CalcCheckTest, CheckOnSelectedRowsCountsAndMarksFailures) {
     EXPECT_EQ(Seen[2].Status, "Проверка 2 из 3  " + Name(5));
     EXPECT_TRUE(SelectedRows().empty());
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (2)");
-    EXPECT_EQ(Form->VerList().CheckedCount, 3);
-    EXPECT_EQ(Form->VerList().ErrorCount, 2);
-    EXPECT_EQ(Form->ErrorCountLbl->text().toStdString(), "Ошибок: 2");
+    EXPECT_EQ(List().CheckedCount, 3);
+    EXPECT_EQ(List().ErrorCount, 2);
+    EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->text().toStdString(), "Ошибок: 2");
     EXPECT_EQ(U(Entry(5).CheckMessage), "файл искажен");
     EXPECT_EQ(U(Entry(7).CheckMessage), "файл не найден");
     EXPECT_FALSE(Entry(0).Checked);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
     EXPECT_TRUE(Dialogs.empty());
 }
 
@@ -205,7 +206,7 @@ TEST_F(CalcCheckTest, WithFewerThanTwoSelectedRowsOnlyTheCurrentRowIsProcessed) 
     OpenList(5);
     for (const bool oneSelected : {false, true}) {
         SCOPED_TRACE(oneSelected ? "one other row selected" : "nothing selected");
-        Form->ListLB->clearSelection();
+        Child<QListView>("ListLB")->clearSelection();
         SetCurrent(3);
         if (oneSelected)
             Select({1});
@@ -225,7 +226,7 @@ TEST_F(CalcCheckTest, WithFewerThanTwoSelectedRowsOnlyTheCurrentRowIsProcessed) 
             EXPECT_FALSE(shown.GaugeShown);
             EXPECT_EQ(shown.Status.find("из"), std::string::npos) << shown.Status;
         }
-        EXPECT_FALSE(Form->Gauge->isVisible());
+        EXPECT_FALSE(Child<QProgressBar>("Gauge")->isVisible());
         MakeFile(Name(3), "contents 3");
         Entry(3).Calc(Dir.path());
     }
@@ -233,7 +234,7 @@ TEST_F(CalcCheckTest, WithFewerThanTwoSelectedRowsOnlyTheCurrentRowIsProcessed) 
 
 TEST_F(CalcCheckTest, CalculateWithAMissingFileCountsAnErrorAndMarksTheRow) {
     OpenList(4);
-    Form->VerList().CheckedCount = 7;
+    List().CheckedCount = 7;
     ASSERT_EQ(::unlink(Name(1).c_str()), 0);
     SetCurrent(0);
     Select({0, 1});
@@ -241,42 +242,46 @@ TEST_F(CalcCheckTest, CalculateWithAMissingFileCountsAnErrorAndMarksTheRow) {
     EXPECT_EQ(U(Entry(1).CalcMessage), "файл не найден");
     EXPECT_TRUE(
         Form->ListModel().data(Form->ListModel().index(1), TFileListModel::FailedRole).toBool());
-    EXPECT_EQ(Form->VerList().ErrorCount, 1);
-    EXPECT_EQ(Form->VerList().CheckedCount, 7);
+    EXPECT_EQ(List().ErrorCount, 1);
+    EXPECT_EQ(List().CheckedCount, 7);
     EXPECT_EQ(Status(), "Рассчитано файлов (2) Ошибок (1)");
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
 }
 
 TEST_F(CalcCheckTest, EmptyListCalculatesOnlyTheListHash) {
     Form = std::make_unique<TMainForm>();
     Trigger("CreateAction");
-    Form->VerList().Version = "1.0";
-    Form->CalcActionExecute();
-    Form->CheckActionExecute();
-    EXPECT_FALSE(Form->Modified);
+    List().Version = "1.0";
+    // Reached even with the commands disabled, as they are for an empty list.
+    for (const char* name : {"CalcAction", "CheckAction"}) {
+        Child<QAction>(name)->setEnabled(true);
+        Trigger(name);
+    }
+    EXPECT_FALSE(Form->Document().Modified);
     EXPECT_EQ(Status(), "");
 
-    Form->CalcAllActionExecute();
-    EXPECT_EQ(Form->VerList().Version, "2.0.5");
-    EXPECT_TRUE(Form->VerList().ListHashCalculated);
+    Child<QAction>("CalcAllAction")->setEnabled(true);
+    Trigger("CalcAllAction");
+    EXPECT_EQ(List().Version, "2.0.5");
+    EXPECT_TRUE(List().ListHashCalculated);
     THashValue hash{};
-    ASSERT_TRUE(Form->VerList().GetHash(hash));
-    EXPECT_EQ(hash, Form->VerList().ListHash);
+    ASSERT_TRUE(List().GetHash(hash));
+    EXPECT_EQ(hash, List().ListHash);
     EXPECT_EQ(Status(), "Рассчитано файлов (0) Ошибок (0)");
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
     EXPECT_TRUE(Dialogs.empty());
 }
 
 TEST_F(CalcCheckTest, CalculateAllStoresVersionListHashAndResetsTheCheckedCounter) {
     OpenList(3);
-    Form->VerList().Version = "1.9";
-    Form->VerList().CheckedCount = 3;
+    List().Version = "1.9";
+    List().CheckedCount = 3;
     MakeFile(Name(1), "changed");
     Select({0, 1}); // the selection is neither used nor changed
     Trigger("CalcAllAction");
     EXPECT_EQ(Status(), "Рассчитано файлов (3) Ошибок (0)");
-    EXPECT_EQ(Form->VerList().Version, "2.0.5");
-    EXPECT_EQ(Form->VerList().CheckedCount, 0);
+    EXPECT_EQ(List().Version, "2.0.5");
+    EXPECT_EQ(List().CheckedCount, 0);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
     EXPECT_EQ(Seen.size(), 3u + 3u); // each entry, then each written while hashing the list
     EXPECT_EQ(Seen[2].Status, "Расчет 2 из 3  " + Name(1));
@@ -296,12 +301,12 @@ TEST_F(CalcCheckTest, CheckAllOfAnIntactListShowsTheSuccessSummary) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
     EXPECT_EQ(Dialogs[0].Text, SuccessText(3));
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (0)");
-    EXPECT_TRUE(Form->CheckErrors.empty());
+    EXPECT_TRUE(Form->Document().CheckErrors.empty());
     // The last entry's progress is on show while the list's own hash is computed.
     EXPECT_EQ(Seen.back().Status, "Проверка 3 из 3  " + Name(2));
     EXPECT_EQ(Seen.back().Gauge, 3000);
-    EXPECT_FALSE(Form->Modified);
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_EQ(Form->EndRequested(), false);
 }
 
@@ -313,23 +318,24 @@ TEST_F(CalcCheckTest, CheckAllWithAChangedFileListsItUnderTheSummaryHead) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     // The list's own hash is not compared once a file failed.
     EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + Name(1) + " : файл искажен");
-    EXPECT_EQ(Form->CheckErrors.size(), 7u);
+    EXPECT_EQ(Form->Document().CheckErrors.size(), 7u);
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (1)");
-    EXPECT_EQ(Form->ErrorCountLbl->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText),
+              QColor(255, 0, 0));
     EXPECT_TRUE(
         Form->ListModel().data(Form->ListModel().index(1), TFileListModel::FailedRole).toBool());
 }
 
 TEST_F(CalcCheckTest, CheckAllOfIntactFilesWithADamagedListHash) {
     OpenList(3, "список");
-    Form->VerList().ListHash[0] ^= 1;
+    List().ListHash[0] ^= 1;
     Trigger("CheckAllAction");
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + "Файл верификации искажен");
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (1)");
 
     // Calculate on one entry changes the list, so the stored list hash no longer matches.
-    Form->VerList().ListHash[0] ^= 1;
+    List().ListHash[0] ^= 1;
     Dialogs.clear();
     MakeFile(Name(0), "changed");
     SetCurrent(0);
@@ -347,17 +353,17 @@ TEST_F(CalcCheckTest, EscDuringEntryFiveStopsAfterItWithoutSummary) {
             QTest::keyClick(Form.get(), Qt::Key_Escape);
     };
     Trigger("CheckAllAction");
-    EXPECT_EQ(Form->VerList().CheckedCount, 5);
+    EXPECT_EQ(List().CheckedCount, 5);
     EXPECT_TRUE(Entry(4).Checked);
     EXPECT_FALSE(Entry(5).Checked);
     // The list's hash was still computed (every entry written) and compared.
     EXPECT_EQ(EventSteps, 6 + 100);
-    EXPECT_EQ(Form->VerList().ErrorCount, 0);
+    EXPECT_EQ(List().ErrorCount, 0);
     EXPECT_EQ(Status(), "Операция была прервана пользователем. Проверено файлов (5) Ошибок (0)");
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
 }
 
 TEST_F(CalcCheckTest, BreakButtonStopsCalculateOnSelectedRowsLeavingTheRestSelected) {
@@ -367,14 +373,14 @@ TEST_F(CalcCheckTest, BreakButtonStopsCalculateOnSelectedRowsLeavingTheRestSelec
     // Clicked while row 1 is calculated: seen after it.
     OnEvents = [this](int step) {
         if (step == 3)
-            Form->BreakBtn->click();
+            Child<QToolButton>("BreakBtn")->click();
     };
     Trigger("CalcAction");
     EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(Status(), "Операция была прервана пользователем. Рассчитано файлов (2) Ошибок (0)");
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
 }
 
 // Processed rows leave the selection together as often as the progress is shown; rows in
@@ -385,7 +391,7 @@ TEST_F(CalcCheckTest, ScatteredSelectionLosesOnlyItsProcessedRowsWhenTakenOutTog
     Select({1, 3, 4, 6, 8});
     OnEvents = [this](int step) {
         if (step == 5) // while row 6 (the fourth selected) runs
-            Form->BreakBtn->click();
+            Child<QToolButton>("BreakBtn")->click();
     };
     Trigger("CalcAction");
     EXPECT_EQ(SelectedRows(), (std::vector<int>{8}));
@@ -400,7 +406,7 @@ TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllBreaksItAndEndsTheProgram) {
             Form->close();
     };
     Trigger("CheckAllAction");
-    EXPECT_EQ(Form->VerList().CheckedCount, 2);
+    EXPECT_EQ(List().CheckedCount, 2);
     EXPECT_TRUE(Form->EndRequested());
     // The summary did not wait for the operator.
     EXPECT_TRUE(Dialogs.empty());
@@ -414,9 +420,9 @@ TEST_F(CalcCheckTest, FailureInsideARunStillCompletesItThenReachesTheLastResortD
             throw std::runtime_error("disk gone");
     };
     Trigger("CheckAllAction");
-    EXPECT_EQ(Form->VerList().CheckedCount, 2);
-    EXPECT_EQ(Form->WorkState, wsReady);
-    EXPECT_TRUE(Form->Gauge->isHidden());
+    EXPECT_EQ(List().CheckedCount, 2);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_TRUE(Child<QProgressBar>("Gauge")->isHidden());
     ASSERT_EQ(Failures, std::vector<std::string>{"disk gone"});
     // The completion came first: a check cut short is not reported as passed.
     ASSERT_EQ(Dialogs.size(), 1u);
@@ -431,19 +437,19 @@ TEST_F(CalcCheckTest, FailureInsideARunStillCompletesItThenReachesTheLastResortD
     Select({0, 1, 2, 3});
     Trigger("CalcAction");
     EXPECT_EQ(Failures.size(), 1u);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3}));
 
     // Calculate all: Version and the list hash stay as they were.
     Failures.clear();
     EventSteps = 0;
-    Form->VerList().Version = "1.0";
-    const THashValue listHash = Form->VerList().ListHash;
+    List().Version = "1.0";
+    const THashValue listHash = List().ListHash;
     Trigger("CalcAllAction");
     EXPECT_EQ(Failures.size(), 1u);
-    EXPECT_EQ(Form->VerList().Version, "1.0");
-    EXPECT_EQ(Form->VerList().ListHash, listHash);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(List().Version, "1.0");
+    EXPECT_EQ(List().ListHash, listHash);
+    EXPECT_FALSE(Form->Document().Modified);
 }
 
 TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsAnUnattendedCheck) {
@@ -455,7 +461,7 @@ TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsAnUnattendedCheck) {
     };
     RunOptions().HiddenCheck = true;
     Trigger("CheckAllAction");
-    EXPECT_EQ(Form->VerList().CheckedCount, 2);
+    EXPECT_EQ(List().CheckedCount, 2);
     EXPECT_EQ(ExitCode(), TExitCode::CheckFailed);
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
@@ -498,7 +504,7 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
              MakeFifo(Name(3));
          }},
         {"never calculated", [this] { Entry(0).Calculated = false; }},
-        {"list hash damaged", [this] { Form->VerList().ListHash[0] ^= 1; }},
+        {"list hash damaged", [this] { List().ListHash[0] ^= 1; }},
     };
     const int many = static_cast<int>(std::thread::hardware_concurrency()) * 2 + 1;
     for (const auto& [name, damage] : damages) {
@@ -515,13 +521,16 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                 ExitCode() = TExitCode::Ok;
                 RunOptions().HiddenCheck = unattended;
                 Trigger("CheckAllAction");
-                CheckOutcome outcome{
-                    {},         Status(), Form->VerList().CheckedCount, Form->VerList().ErrorCount,
-                    static_cast<int>(ExitCode()), {}};
+                CheckOutcome outcome{{},
+                                     Status(),
+                                     List().CheckedCount,
+                                     List().ErrorCount,
+                                     static_cast<int>(ExitCode()),
+                                     {}};
                 // Each list is made afresh, so its creation date may differ by a second.
                 for (const auto& dialog : Dialogs)
-                    outcome.Dialogs.push_back(ReplaceStr(
-                        dialog.Text, U(DateTimeToStr(Form->VerList().CreationDate)), "<date>"));
+                    outcome.Dialogs.push_back(
+                        ReplaceStr(dialog.Text, U(DateTimeToStr(List().CreationDate)), "<date>"));
                 for (int i = 0; i < 4; ++i)
                     outcome.FailedRows.push_back(
                         Form->ListModel()
@@ -570,14 +579,14 @@ TEST_F(CalcCheckTest, EscInsideAFileLeavesItUntouchedAndEndsTheCommand) {
         };
         Trigger("CheckAllAction");
         EXPECT_TRUE(pressed);
-        EXPECT_EQ(Form->VerList().CheckedCount, 2);
+        EXPECT_EQ(List().CheckedCount, 2);
         EXPECT_TRUE(Entry(1).Checked);
         EXPECT_FALSE(Entry(2).Checked);
         EXPECT_EQ(Status(),
                   "Операция была прервана пользователем. Проверено файлов (2) Ошибок (0)");
         ASSERT_EQ(Dialogs.size(), 1u);
         EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
-        EXPECT_EQ(Form->WorkState, wsReady);
+        EXPECT_EQ(Form->State(), TWorkState::Ready);
         OnEvents = nullptr;
         Dialogs.clear();
         SetRunHasher({});
@@ -610,7 +619,7 @@ TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
     RunOptions().ShowOnErrors = c.showOnErrors;
     RunOptions().CloseAfterRun = c.closeAfterRun;
     RunOptions().TimeoutSeconds = c.timeout;
-    Form->ShowOnStart = !c.hidden;
+    Form->SetShowOnStart(!c.hidden);
     Trigger("CheckAllAction");
 
     EXPECT_EQ(static_cast<int>(ExitCode()), c.exitCode);
@@ -621,10 +630,10 @@ TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
         EXPECT_EQ(Dialogs[0].Kind, c.summary);
     }
     EXPECT_EQ(Form->EndRequested(), c.endRequested);
-    EXPECT_EQ(Form->ShowOnStart, c.showWindow);
-    EXPECT_EQ(Form->Timer->isActive(), c.timerRunning);
+    EXPECT_EQ(Form->ShowOnStart(), c.showWindow);
+    EXPECT_EQ(Child<QTimer>("Timer")->isActive(), c.timerRunning);
     if (c.timerRunning) {
-        EXPECT_EQ(Form->Timer->interval(), c.timeout * 1000);
+        EXPECT_EQ(Child<QTimer>("Timer")->interval(), c.timeout * 1000);
     }
     // Each switch acts once.
     EXPECT_FALSE(RunOptions().HiddenCheck);
@@ -663,7 +672,7 @@ TEST_F(CalcCheckTest, InterruptedUnattendedCheckPassesWhenNothingFailedBeforeThe
     RunOptions().ShowOnErrors = true;
     OnEvents = [this](int step) {
         if (step == 2)
-            Form->BreakBtn->click();
+            Child<QToolButton>("BreakBtn")->click();
     };
     Trigger("CheckAllAction");
     EXPECT_EQ(ExitCode(), TExitCode::Ok);
@@ -679,12 +688,12 @@ TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOptionAndChecksIt) 
     RunOptions().CheckFileOption = Dir / "list.vrf";
     RunOptions().BaseDirOption = Dir / "base";
     Form = std::make_unique<TMainForm>();
-    EXPECT_EQ(Form->WorkState, wsReady);
-    EXPECT_EQ(Form->VerList().BaseDir, Dir / "base");
-    EXPECT_EQ(Form->VrfFileName, Dir / "list.vrf");
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(List().BaseDir, Dir / "base");
+    EXPECT_EQ(Form->Document().FileName, Dir / "list.vrf");
     EXPECT_EQ(Form->windowTitle().toStdString(), "Контроль целостности файлов  list.vrf");
     EXPECT_EQ(Form->ListModel().rowCount(), 2);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
     EXPECT_TRUE(Dialogs.empty()); // opened, not checked
     Form.reset();
 
@@ -694,7 +703,7 @@ TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOptionAndChecksIt) 
     EXPECT_EQ(Dialogs[0].Text, SuccessText(2));
     EXPECT_EQ(ExitCode(), TExitCode::Ok);
     EXPECT_TRUE(Form->EndRequested());
-    EXPECT_FALSE(Form->ShowOnStart);
+    EXPECT_FALSE(Form->ShowOnStart());
 }
 
 TEST_F(CalcCheckTest, StartUpCheckWhoseMessagesCannotBeLoggedStillEndsWithItsResult) {
@@ -724,7 +733,7 @@ TEST_F(CalcCheckTest, StartUpCheckWhoseMessagesCannotBeLoggedStillEndsWithItsRes
         EXPECT_EQ(static_cast<int>(ExitCode()), c.exitCode);
         // Neither a pass nor a hidden window that nothing ends.
         EXPECT_TRUE(Form->EndRequested());
-        EXPECT_FALSE(Form->ShowOnStart);
+        EXPECT_FALSE(Form->ShowOnStart());
         ASSERT_EQ(Failures.size(), 1u);
         EXPECT_NE(Failures[0].find("missing/quelt.log"), std::string::npos) << Failures[0];
         ResetDialogsForEnd();

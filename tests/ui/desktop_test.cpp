@@ -40,7 +40,7 @@ class DesktopTest : public MainWindowTest {
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         Picks = {{QString::fromStdString(Dir / "list.vrf")}};
         Trigger("OpenAction");
-        ASSERT_EQ(Form->VerList().Count(), 2);
+        ASSERT_EQ(List().Count(), 2);
     }
 };
 
@@ -71,12 +71,13 @@ TEST_F(DesktopTest, QtsOwnTextsAreRussian) {
 // again, not in the base directory field.
 TEST_F(DesktopTest, TheListHasTheFocusAfterOpenCheckAllAndCalculateAll) {
     OpenSavedList();
-    EXPECT_EQ(QApplication::focusWidget(), Form->ListLB) << "after Open";
+    EXPECT_EQ(QApplication::focusWidget(), Child<QListView>("ListLB")) << "after Open";
     for (const char* command : {"CheckAllAction", "CalcAllAction", "CheckAction", "CalcAction"}) {
-        Form->ListLB->setFocus();
-        Form->ListLB->setCurrentIndex(Form->ListLB->model()->index(0, 0));
+        Child<QListView>("ListLB")->setFocus();
+        Child<QListView>("ListLB")->setCurrentIndex(
+            Child<QListView>("ListLB")->model()->index(0, 0));
         Trigger(command);
-        EXPECT_EQ(QApplication::focusWidget(), Form->ListLB) << "after " << command;
+        EXPECT_EQ(QApplication::focusWidget(), Child<QListView>("ListLB")) << "after " << command;
     }
     Dialogs.clear();
 }
@@ -105,9 +106,9 @@ TEST_F(DesktopTest, ADescriptionTooLongForTheFieldIsShownInPartAndKeptWhole) {
     Form = std::make_unique<TMainForm>();
     Picks = {{QString::fromStdString(Dir / "long.vrf")}};
     Trigger("OpenAction");
-    EXPECT_TRUE(Form->DescrEdt->isReadOnly());
-    EXPECT_LT(Form->DescrEdt->text().size(), 70 * 1024);
-    Form->Modified = true;
+    EXPECT_TRUE(Child<QLineEdit>("DescrEdt")->isReadOnly());
+    EXPECT_LT(Child<QLineEdit>("DescrEdt")->text().size(), 70 * 1024);
+    Form->DocumentForTest().Modified = true;
     Trigger("SaveAction");
     TVerItemList back(Dir.path() + "/");
     ASSERT_TRUE(back.Read(Dir / "long.vrf"));
@@ -115,7 +116,7 @@ TEST_F(DesktopTest, ADescriptionTooLongForTheFieldIsShownInPartAndKeptWhole) {
 
     // A list with a short description has an editable field again.
     Trigger("CreateAction");
-    EXPECT_FALSE(Form->DescrEdt->isReadOnly());
+    EXPECT_FALSE(Child<QLineEdit>("DescrEdt")->isReadOnly());
 }
 
 } // namespace

@@ -70,7 +70,7 @@ class EditingTest : public MainWindowTest {
     // The entries' names; the rows must show the same names in the same order.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        const TVerItemList& list = Form->VerList();
+        const TVerItemList& list = List();
         EXPECT_EQ(Form->ListModel().rowCount(), list.Count()) << "rows aligned with entries";
         for (int i = 0; i < list.Count(); ++i) {
             names.push_back(Utf8(list.Strings(i)));
@@ -96,11 +96,11 @@ class EditingTest : public MainWindowTest {
         for (int i = 0; i < rows; ++i)
             Form->ListModel().AppendItem(Item("/r" + std::to_string(i)));
         Form->UpdateCounters();
-        Form->Modified = false;
+        Form->DocumentForTest().Modified = false;
     }
     void ExpectReady() const {
-        EXPECT_EQ(Form->WorkState, wsReady);
-        EXPECT_TRUE(Form->Gauge->isHidden());
+        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_TRUE(Child<QProgressBar>("Gauge")->isHidden());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 
@@ -116,8 +116,8 @@ TEST_F(EditingTest, AddByPickingWithAbsoluteNames) {
     MakeDir(P("sub"));
     MakeFile(P("sub/B.txt"));
     MakeFile(P("a.txt"));
-    Form->AddLastDir = Dir.path() + "/";
-    Choice = TAddChoices{true, true, false, "*.*", Form->VerList().BaseDir};
+    Form->AddSettingsForTest().LastDir = Dir.path() + "/";
+    Choice = TAddChoices{true, true, false, "*.*", List().BaseDir};
     Pick({P("sub/B.txt"), P("gone.txt"), P("a.txt")});
     std::vector<std::string> statuses; // the status line before each candidate
     OnEvent = [&](int) { statuses.push_back(Status()); };
@@ -129,12 +129,12 @@ TEST_F(EditingTest, AddByPickingWithAbsoluteNames) {
     EXPECT_EQ(Requests[0].Kind, TFileDialogRequest::OpenFiles);
     EXPECT_EQ(Requests[0].Title.toStdString(), "Выбор файла(ов) для верификации");
     EXPECT_EQ(Requests[0].StartDir.toStdString(), Dir.path() + "/");
-    EXPECT_EQ(Form->AddLastDir, P("sub") + "/") << "the first file's directory";
+    EXPECT_EQ(Form->AddSettings().LastDir, P("sub") + "/") << "the first file's directory";
     ASSERT_EQ(statuses.size(), 3u);
     EXPECT_EQ(statuses[1], "Добавление 1 из 3  " + P("sub/B.txt"));
     EXPECT_EQ(statuses[2], statuses[1]) << "the missing file leaves the status as it was";
     EXPECT_EQ(Status(), "значение Хэш-функции не рассчитано") << "the current row's state";
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
     EXPECT_EQ(Form->CurrentRow(), 1) << "the last row is current";
     EXPECT_TRUE(Dialogs.empty());
     ExpectReady();
@@ -151,10 +151,10 @@ TEST_F(EditingTest, AddByPickingWithRelativeNamesKeepsTheirCase) {
     Trigger("AddFileAction");
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"./Sub/Report.TXT"}));
-    EXPECT_EQ(Form->VerList().BaseDir, base);
-    EXPECT_EQ(Form->DirEdt->text().toStdString(), base);
+    EXPECT_EQ(List().BaseDir, base);
+    EXPECT_EQ(Child<QLineEdit>("DirEdt")->text().toStdString(), base);
     EXPECT_EQ(Requests.at(0).StartDir.toStdString(), base) << "relative: starts in the base";
-    EXPECT_EQ(Form->VerList().Items(0).ResolvePath(base), P("Base/Sub/Report.TXT"));
+    EXPECT_EQ(List().Items(0).ResolvePath(base), P("Base/Sub/Report.TXT"));
 
     // The base directory's text followed by more of a name still resolves back.
     Pick({P("Base2.txt")});
@@ -164,7 +164,7 @@ TEST_F(EditingTest, AddByPickingWithRelativeNamesKeepsTheirCase) {
 }
 
 TEST_F(EditingTest, TheDialogShowsTheRememberedChoicesAndCancelChangesNothing) {
-    Form->DirEdt->setText(QString::fromStdString(Dir.path()));
+    Child<QLineEdit>("DirEdt")->setText(QString::fromStdString(Dir.path()));
     Choice.reset();
     Trigger("AddFileAction");
     ASSERT_TRUE(Shown.has_value());
@@ -177,13 +177,13 @@ TEST_F(EditingTest, TheDialogShowsTheRememberedChoicesAndCancelChangesNothing) {
     Choice = TAddChoices{false, false, true, "*.txt", "/no/such/dir"};
     Picks.push_back({});
     Trigger("AddFileAction");
-    EXPECT_EQ(Form->VerList().BaseDir, "/no/such/dir") << "taken without a check";
+    EXPECT_EQ(List().BaseDir, "/no/such/dir") << "taken without a check";
     Choice.reset();
     Trigger("AddFileAction");
     EXPECT_FALSE(Shown->AddAbsolute || Shown->AddFiles || !Shown->AddSubDirs);
     EXPECT_EQ(Shown->AddMasks, "*.txt");
     EXPECT_TRUE(Names().empty());
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
     ExpectReady();
 }
 
@@ -206,7 +206,7 @@ TEST_F(EditingTest, AddADirectoryByOverlappingMasksAsksBeforeEachDuplicate) {
                   "Файл " + P("tree/x.txt") + " уже имеется в списке верификации. Добавить?"}));
     EXPECT_EQ(Requests.at(0).Kind, TFileDialogRequest::Folder);
     EXPECT_EQ(Requests.at(0).Title.toStdString(), "Выберите каталог для добавления файлов");
-    EXPECT_EQ(Form->AddLastDir, P("tree"));
+    EXPECT_EQ(Form->AddSettings().LastDir, P("tree"));
     ExpectReady();
 
     // Without subdirectories, and with masks that match nothing: no error, nothing added.
@@ -234,14 +234,14 @@ TEST_F(EditingTest, RelativeModeStopsAtAFileOutsideTheBaseDirectory) {
               (std::vector<std::string>{
                   "Файл " + P("other/base/2.txt") + " не принадлежит базовому каталогу " +
                   P("base") + ". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."}));
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
     ExpectReady();
 }
 
 TEST_F(EditingTest, TheOpenVerificationFileIsAddedOnlyWhenConfirmed) {
     MakeFile(P("list.vrf"));
     MakeFile(P("a.txt"));
-    Form->VrfFileName = P("list.vrf");
+    Form->DocumentForTest().FileName = P("list.vrf");
     Choice = TAddChoices{true, true, false, "*.*", ""};
     // Another spelling of the same path is the same file.
     const std::string sameFile = Dir.path() + "//./list.vrf";
@@ -255,10 +255,10 @@ TEST_F(EditingTest, TheOpenVerificationFileIsAddedOnlyWhenConfirmed) {
     EXPECT_EQ(questions[1],
               "Файл " + P("list.vrf") + " является текущим файлом верификации. Добавить?");
     // A bare name means a file in the program's directory.
-    Form->VrfFileName = "list.vrf";
+    Form->DocumentForTest().FileName = "list.vrf";
     EXPECT_TRUE(Form->IsCurrentVrfFile(P("list.vrf")));
     EXPECT_FALSE(Form->IsCurrentVrfFile(P("List.vrf")));
-    Form->VrfFileName.clear();
+    Form->DocumentForTest().FileName.clear();
     EXPECT_FALSE(Form->IsCurrentVrfFile(P("list.vrf"))) << "an unnamed list has no file";
 }
 
@@ -275,8 +275,8 @@ TEST_F(EditingTest, EscDuringALongCollectionAddsNothing) {
     OnEvent = [this](int events) {
         if (events != 60)
             return;
-        EXPECT_EQ(Form->WorkState, wsRunning);
-        EXPECT_FALSE(Form->BreakBtn->isHidden());
+        EXPECT_EQ(Form->State(), TWorkState::Running);
+        EXPECT_FALSE(Child<QToolButton>("BreakBtn")->isHidden());
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(Form.get(), &escape);
     };
@@ -285,7 +285,7 @@ TEST_F(EditingTest, EscDuringALongCollectionAddsNothing) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"/r0"}));
     EXPECT_LT(Events, 100) << "the collection ended at the request";
     EXPECT_EQ(Status(), "Операция была прервана пользователем. ");
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
     ExpectReady();
 }
 
@@ -296,12 +296,12 @@ TEST_F(EditingTest, BreakBetweenCandidatesKeepsWhatWasAdded) {
     Pick({P("a"), P("b"), P("c")});
     OnEvent = [this](int events) {
         if (events == 2)
-            Form->BreakBtn->click();
+            Child<QToolButton>("BreakBtn")->click();
     };
     Trigger("AddFileAction");
     EXPECT_EQ(Names(), (std::vector<std::string>{P("a")}));
     EXPECT_EQ(Status(), "Операция была прервана пользователем. ");
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
     ExpectReady();
 }
 
@@ -399,7 +399,7 @@ TEST_F(EditingTest, DeleteTheCurrentRowWithoutAskingWhenFewerThanTwoAreSelected)
     SetCurrent(1);
     Trigger("DeleteFileAction"); // nothing selected
     EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r2", "/r3"}));
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
     EXPECT_EQ(Form->CurrentRow(), 1);
 
     Select({0});
@@ -407,7 +407,7 @@ TEST_F(EditingTest, DeleteTheCurrentRowWithoutAskingWhenFewerThanTwoAreSelected)
     Trigger("DeleteFileAction");
     EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r2"}));
     EXPECT_EQ(Form->CurrentRow(), 1) << "the deleted last row: the new last row";
-    EXPECT_TRUE(Form->ListLB->selectionModel()->isRowSelected(0, {}));
+    EXPECT_TRUE(Child<QListView>("ListLB")->selectionModel()->isRowSelected(0, {}));
     EXPECT_TRUE(Texts(TMsgForm::Query).empty());
 }
 
@@ -418,7 +418,7 @@ TEST_F(EditingTest, DeleteSeveralSelectedRowsAfterTheQuestion) {
     Answers = {false};
     Trigger("DeleteFileAction");
     EXPECT_EQ(Names().size(), 10u);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
 
     Answers = {true};
     Trigger("DeleteFileAction");
@@ -427,7 +427,7 @@ TEST_F(EditingTest, DeleteSeveralSelectedRowsAfterTheQuestion) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r1", "/r3", "/r4", "/r7", "/r8", "/r9"}));
     EXPECT_EQ(Form->CurrentRow(), 5);
     EXPECT_EQ(Form->ListModel().index(5).data().toString(), "/r8");
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Form->findChild<QAction*>("DeleteFileAction")->isEnabled());
 }
@@ -444,21 +444,21 @@ TEST_F(EditingTest, DeletingTheOnlyRowEmptiesTheListAndDisablesTheListCommands) 
 
 TEST_F(EditingTest, ClearKeepsTheHeaderAndAsksFirst) {
     ListWith(3);
-    Form->VerList().Description = "descr";
-    Form->VerList().BaseDir = Dir.path();
-    Form->VerList().CheckedCount = 2;
+    List().Description = "descr";
+    List().BaseDir = Dir.path();
+    List().CheckedCount = 2;
     Answers = {false, true};
     Trigger("ClearAction");
     EXPECT_EQ(Names().size(), 3u);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
 
     Trigger("ClearAction");
     EXPECT_EQ(Texts(TMsgForm::Query), (std::vector<std::string>(2, "Очистить список ?")));
     EXPECT_TRUE(Names().empty());
-    EXPECT_TRUE(Form->Modified);
-    EXPECT_EQ(Form->VerList().Description, "descr");
-    EXPECT_EQ(Form->VerList().BaseDir, Dir.path());
-    EXPECT_EQ(Form->VerList().CheckedCount, 2);
+    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_EQ(List().Description, "descr");
+    EXPECT_EQ(List().BaseDir, Dir.path());
+    EXPECT_EQ(List().CheckedCount, 2);
     for (const char* name : {"DeleteFileAction", "ClearAction", "FindAction"})
         EXPECT_FALSE(Form->findChild<QAction*>(name)->isEnabled()) << name;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -473,7 +473,7 @@ TEST_F(EditingTest, FindMovesTheCurrentRowOrSaysNothingWasFound) {
     Form->UpdateCounters();
     SetCurrent(3);
     Trigger("FindAction");
-    TFindDialog* dialog = Form->FindDlg;
+    TFindDialog* dialog = Form->findChild<TFindDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
@@ -497,7 +497,7 @@ TEST_F(EditingTest, FindMovesTheCurrentRowOrSaysNothingWasFound) {
     EXPECT_EQ(Form->CurrentRow(), 4);
 
     Trigger("FindAction"); // the same dialog, keeping its text and options
-    EXPECT_EQ(Form->FindDlg, dialog);
+    EXPECT_EQ(Form->findChild<TFindDialog*>(), dialog);
     EXPECT_TRUE(dialog->UpRB->isChecked());
 
     // Left open while the list is emptied: nothing happens, nothing is said.

@@ -7,8 +7,8 @@
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
-#include "ui/main/mainform.h"
 #include "ui/main/longrun.h"
+#include "ui/main/mainform.h"
 #include "util/ansi.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
@@ -52,8 +52,8 @@ class ImportExportTest : public MainWindowTest {
     void Pick(const std::string& path) { Picks.push_back({QString::fromStdString(path)}); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (int i = 0; i < Form->VerList().Count(); ++i)
-            names.push_back(Form->VerList().Strings(i));
+        for (int i = 0; i < List().Count(); ++i)
+            names.push_back(List().Strings(i));
         return names;
     }
     std::string Data(const std::string& name) const { return Dir / ("data/" + name); }
@@ -115,7 +115,7 @@ TEST_F(ImportExportTest, ExportThatCannotWriteReachesTheLastResortDisplay) {
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_NE(Failures[0].find(Dir / "no/such/dir/list.txt"), std::string::npos);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
 }
 
 // ---- Interactive import
@@ -133,9 +133,9 @@ TEST_F(ImportExportTest, ExportedListImportsBackInOrderAndLastRowBecomesCurrent)
     Pick(Dir / "list.txt");
     Trigger("ImportAction");
     EXPECT_EQ(Names(), exported);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->Document().Modified);
     EXPECT_EQ(Form->CurrentRow(), 2);
-    EXPECT_EQ(Form->FileCountLbl->text().toStdString(), "Файлов: 3");
+    EXPECT_EQ(Child<QLabel>("FileCountLbl")->text().toStdString(), "Файлов: 3");
     EXPECT_TRUE(Form->findChild<QAction*>("CalcAllAction")->isEnabled());
     ASSERT_EQ(Requests.size(), 2u);
     EXPECT_EQ(Requests[1].Kind, TFileDialogRequest::OpenFiles);
@@ -161,10 +161,10 @@ TEST_F(ImportExportTest, ImportReadsEveryLineEndSkipsMissingNamesAndStopsAtNul) 
 TEST_F(ImportExportTest, ImportAsksAboutNamesAlreadyListedAndTheCurrentVerificationFile) {
     NewList();
     Form->ListModel().AppendItem(Item(Data("a.txt")));
-    Form->Modified = false;
+    Form->DocumentForTest().Modified = false;
     Pick(Dir / "list.vrf");
     Trigger("SaveAsAction");
-    ASSERT_EQ(Form->VrfFileName, Dir / "list.vrf");
+    ASSERT_EQ(Form->Document().FileName, Dir / "list.vrf");
     MakeFile(Dir / "list.txt", Data("a.txt") + "\n" + Dir / "list.vrf" + "\n" + Data("b.txt") +
                                    "\n" + Data("b.txt") + "\n");
     Pick(Dir / "list.txt");
@@ -212,9 +212,9 @@ TEST_F(ImportExportTest, ImportOfAFileThatCannotBeReadRestoresTheWindow) {
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_EQ(Names(), std::vector<std::string>{Data("a.txt")});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_EQ(Form->CurrentRow(), 0);
-    EXPECT_EQ(Form->FileCountLbl->text().toStdString(), "Файлов: 1");
+    EXPECT_EQ(Child<QLabel>("FileCountLbl")->text().toStdString(), "Файлов: 1");
 }
 
 // ---- Unattended import
@@ -240,12 +240,12 @@ TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
     Run(Ansi(ThreeFiles()));
     EXPECT_EQ(ExitCode(), TExitCode::Ok);
     EXPECT_TRUE(Messages.empty() && Questions.empty());
-    EXPECT_EQ(Form->VrfFileName, Dir / "files.txt.vrf");
-    EXPECT_EQ(Form->WorkState, wsReady); // without /c the operator works on
-    EXPECT_FALSE(Form->Modified);
-    EXPECT_EQ(Form->VerList().BaseDir, Dir / "data");
-    EXPECT_EQ(Form->DirEdt->text().toStdString(), Dir / "data");
-    EXPECT_EQ(Form->DescrEdt->text().toStdString(), "описание");
+    EXPECT_EQ(Form->Document().FileName, Dir / "files.txt.vrf");
+    EXPECT_EQ(Form->State(), TWorkState::Ready); // without /c the operator works on
+    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_EQ(List().BaseDir, Dir / "data");
+    EXPECT_EQ(Child<QLineEdit>("DirEdt")->text().toStdString(), Dir / "data");
+    EXPECT_EQ(Child<QLineEdit>("DescrEdt")->text().toStdString(), "описание");
     EXPECT_FALSE(Form->EndRequested());
 
     TVerItemList saved(RunOptions().ProgramDir);
@@ -261,7 +261,7 @@ TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {
     RunOptions().CloseAfterRun = true;
     Run(ThreeFiles());
     EXPECT_EQ(ExitCode(), TExitCode::Ok);
-    EXPECT_EQ(Form->WorkState, wsBusy);
+    EXPECT_EQ(Form->State(), TWorkState::Busy);
     EXPECT_TRUE(Form->EndRequested());
     EXPECT_TRUE(RunOptions().CloseAfterRun); // not cleared: a later Check all still ends
 
@@ -270,8 +270,8 @@ TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {
     RunOptions().TimeoutSeconds = 5;
     Run(ThreeFiles());
     EXPECT_FALSE(Form->EndRequested());
-    EXPECT_TRUE(Form->Timer->isActive());
-    EXPECT_EQ(Form->Timer->interval(), 5000);
+    EXPECT_TRUE(Child<QTimer>("Timer")->isActive());
+    EXPECT_EQ(Child<QTimer>("Timer")->interval(), 5000);
 }
 
 TEST_F(UnattendedImport, OneLineGivesAnEmptyListThatIsSaved) {
@@ -292,8 +292,8 @@ TEST_F(UnattendedImport, AHashNotCalculatedSavesNothingAndGivesTwo) {
         Run("d\n" + Data("a.txt") + "\n" + bad + "\n" + Data("b.txt") + "\n");
         EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
         EXPECT_EQ(ReadAll(Dir / "files.txt.vrf"), "older");
-        EXPECT_EQ(Form->WorkState, wsReady);
-        EXPECT_EQ(Form->VerList().Count(), 3); // missing names still enter the list
+        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(List().Count(), 3); // missing names still enter the list
         EXPECT_TRUE(Form->EndRequested());
         Form.reset();
         ResetDialogsForEnd();
@@ -309,7 +309,7 @@ TEST_F(UnattendedImport, SaveThatFailsGivesFourAndKeepsWhatIsThere) {
     EXPECT_EQ(ExitCode(), TExitCode::SaveFailed);
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(Dir / "files.txt.vrf"));
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_TRUE(Form->EndRequested());
 }
 
@@ -332,7 +332,7 @@ TEST_F(UnattendedImport, CalculationCutShortByAFailureGivesTwoAndEnds) {
     EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
     EXPECT_EQ(Failures, std::vector<std::string>{"disk gone"});
     EXPECT_FALSE(std::filesystem::exists(Dir / "files.txt.vrf"));
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_TRUE(Form->EndRequested());
 }
 
@@ -345,7 +345,7 @@ TEST_F(UnattendedImport, ImportTakesPrecedenceOverTheCheckFile) {
     RunOptions().HiddenCheck = true;
     Run(ThreeFiles(), "second.txt");
     EXPECT_EQ(ExitCode(), TExitCode::Ok);
-    EXPECT_EQ(Form->VrfFileName, Dir / "second.txt.vrf");
+    EXPECT_EQ(Form->Document().FileName, Dir / "second.txt.vrf");
     EXPECT_TRUE(Messages.empty()); // no check summary
     EXPECT_TRUE(Form->EndRequested());
 }

@@ -17,6 +17,7 @@
 #include "util/datetime.h"
 #include "util/runoptions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -24,6 +25,7 @@
 #include <QListView>
 #include <QPalette>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -84,7 +86,7 @@ void fillMixedList(TMainForm& form) {
         form.ListModel().AppendItem(std::move(item));
         ++row;
     }
-    TVerItemList& list = form.VerList();
+    TVerItemList& list = form.DocumentForTest().List();
     list.Description = Ansi("Ежедневная проверка сервера");
     list.CreationDate = Now();
     list.CheckedCount = 20;
@@ -92,7 +94,7 @@ void fillMixedList(TMainForm& form) {
 }
 
 void selectRows(TMainForm& form, std::initializer_list<int> rows) {
-    QItemSelectionModel* selection = form.ListLB->selectionModel();
+    QItemSelectionModel* selection = form.findChild<QListView*>("ListLB")->selectionModel();
     for (const int row : rows)
         selection->select(form.ListModel().index(row), QItemSelectionModel::Select);
 }
@@ -133,36 +135,36 @@ int main(int argc, char** argv) {
     RunOptions().ProgramDir = "/opt/quelt/";
     TMainForm form;
     if (mode != "empty") {
-        form.CreateActionExecute();
-        form.VrfFileName = "/srv/lists/daily.vrf";
-        form.SetCaptionFor(form.VrfFileName);
+        form.findChild<QAction*>("CreateAction")->trigger();
+        form.DocumentForTest().FileName = "/srv/lists/daily.vrf";
+        form.SetCaptionFor(form.Document().FileName);
         form.ListModel().ResetRows();
         fillMixedList(form);
         form.ShowList();
         selectRows(form, {6, 7, 8});
         // The focus mark on a failed row that is not selected.
-        form.ListLB->selectionModel()->setCurrentIndex(form.ListModel().index(3),
-                                                       QItemSelectionModel::NoUpdate);
+        form.findChild<QListView*>("ListLB")->selectionModel()->setCurrentIndex(
+            form.ListModel().index(3), QItemSelectionModel::NoUpdate);
     }
     if (mode == "running") {
-        form.SetWorkState(wsRunning);
-        form.Gauge->setRange(0, 20);
-        form.Gauge->setValue(7);
-        form.Gauge->show();
+        form.SetWorkState(TWorkState::Running);
+        form.findChild<QProgressBar*>("Gauge")->setRange(0, 20);
+        form.findChild<QProgressBar*>("Gauge")->setValue(7);
+        form.findChild<QProgressBar*>("Gauge")->show();
         form.SetStatusText(Ansi("Расчет 7 из 20  /srv/data/reports/weekly.csv"));
     }
     form.show();
     form.activateWindow();
-    form.ListLB->setFocus();
+    form.findChild<QListView*>("ListLB")->setFocus();
     const bool wholeScreen =
         mode == "screen" || mode == "dark" || mode == "find" || mode == "filedialog";
     if (mode == "find") {
         QTimer::singleShot(200, [&] {
-            form.FindAction->trigger();
-            auto* text = form.FindDlg->findChild<QLineEdit*>();
+            form.findChild<QAction*>("FindAction")->trigger();
+            auto* text = form.findChild<TFindDialog*>()->findChild<QLineEdit*>();
             text->setText(QStringLiteral("february"));
-            form.FindDlgFind();
-            form.FindDlg->activateWindow();
+            form.findChild<TFindDialog*>()->FindNextBtn->click();
+            form.findChild<TFindDialog*>()->activateWindow();
         });
     }
     if (mode == "filedialog") {

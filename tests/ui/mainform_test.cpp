@@ -90,18 +90,18 @@ class MainFormTest : public MainWindowTest {
         for (const char* name : names)
             Form->ListModel().AppendItem(Item(name));
         Form->UpdateCounters();
-        Form->Modified = modified;
+        Form->DocumentForTest().Modified = modified;
     }
     // A saved, named list with one entry, modified afterwards.
     void NamedModifiedList(const std::string& fileName) {
-        Form->Modified = false;
+        Form->DocumentForTest().Modified = false;
         std::filesystem::remove(Path(fileName));
         NewListWith({"/a"});
         Pick(Path(fileName));
         Trigger("SaveAction");
         ASSERT_TRUE(std::filesystem::exists(Path(fileName)));
         Form->ListModel().AppendItem(Item("/b"));
-        Form->Modified = true;
+        Form->DocumentForTest().Modified = true;
         Requests.clear();
     }
     // Writes a verification file of the current format.
@@ -118,15 +118,16 @@ class MainFormTest : public MainWindowTest {
 // ---- Work states ------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, StartsWithNoListAndOnlyTheDocumentCommands) {
-    EXPECT_EQ(Form->WorkState, wsNoList);
+    EXPECT_EQ(Form->State(), TWorkState::NoList);
     EXPECT_EQ(WindowTitle(), Title());
-    EXPECT_TRUE(Form->VrfFileName.empty());
-    EXPECT_FALSE(Form->Modified);
-    EXPECT_FALSE(Form->ListLB->isEnabled());
-    EXPECT_FALSE(Form->DirEdt->isEnabled());
-    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 0"));
-    EXPECT_TRUE(Form->Gauge->isHidden());
-    EXPECT_TRUE(Form->Timer->objectName() == "Timer" && !Form->Timer->isActive());
+    EXPECT_TRUE(Form->Document().FileName.empty());
+    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Child<QListView>("ListLB")->isEnabled());
+    EXPECT_FALSE(Child<QLineEdit>("DirEdt")->isEnabled());
+    EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 0"));
+    EXPECT_TRUE(Child<QProgressBar>("Gauge")->isHidden());
+    EXPECT_TRUE(Child<QTimer>("Timer")->objectName() == "Timer" &&
+                !Child<QTimer>("Timer")->isActive());
 }
 
 TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
@@ -138,34 +139,41 @@ TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
     const std::vector<const char*> listCommands = {
         "DeleteFileAction", "ClearAction", "FindAction",    "CalcAction",
         "CalcAllAction",    "CheckAction", "CheckAllAction"};
-    QWidget* const controls[] = {Form->ListLB,          Form->DirEdt,       Form->BaseLbl,
-                                 Form->DescrEdt,        Form->UserLbl,      Form->DateLbl,
-                                 Form->CreationDateLbl, Form->FileCountLbl, Form->CheckedCountLbl,
-                                 Form->ErrorCountLbl};
+    QWidget* const controls[] = {Child<QListView>("ListLB"),       Child<QLineEdit>("DirEdt"),
+                                 Child<QLabel>("BaseLbl"),         Child<QLineEdit>("DescrEdt"),
+                                 Child<QLabel>("UserLbl"),         Child<QLabel>("DateLbl"),
+                                 Child<QLabel>("CreationDateLbl"), Child<QLabel>("FileCountLbl"),
+                                 Child<QLabel>("CheckedCountLbl"), Child<QLabel>("ErrorCountLbl")};
 
     for (const int entries : {0, 2}) {
-        Form->SetWorkState(wsReady);
+        Form->SetWorkState(TWorkState::Ready);
         Trigger("CreateAction");
         for (int i = 0; i < entries; ++i)
             Form->ListModel().AppendItem(Item("/f" + std::to_string(i)));
-        for (const int state : {wsNoList, wsReady, wsRunning, wsBusy}) {
-            SCOPED_TRACE("state " + std::to_string(state) + ", entries " + std::to_string(entries));
-            Form->BreakRequested = false;
+        for (const TWorkState state :
+             {TWorkState::NoList, TWorkState::Ready, TWorkState::Running, TWorkState::Busy}) {
+            SCOPED_TRACE("state " + std::to_string(static_cast<int>(state)) + ", entries " +
+                         std::to_string(entries));
+            Form->SetBreakRequested(false);
             Form->SetWorkState(state);
             for (const char* name : readyOrNoList)
-                EXPECT_EQ(Action(name)->isEnabled(), state == wsNoList || state == wsReady) << name;
+                EXPECT_EQ(Action(name)->isEnabled(),
+                          state == TWorkState::NoList || state == TWorkState::Ready)
+                    << name;
             for (const char* name : readyOnly)
-                EXPECT_EQ(Action(name)->isEnabled(), state == wsReady) << name;
+                EXPECT_EQ(Action(name)->isEnabled(), state == TWorkState::Ready) << name;
             for (const char* name : listCommands)
-                EXPECT_EQ(Action(name)->isEnabled(), state == wsReady && entries > 0) << name;
+                EXPECT_EQ(Action(name)->isEnabled(), state == TWorkState::Ready && entries > 0)
+                    << name;
             EXPECT_TRUE(Action("AboutAction")->isEnabled());
             for (QWidget* control : controls)
-                EXPECT_EQ(control->isEnabled(), state == wsReady)
+                EXPECT_EQ(control->isEnabled(), state == TWorkState::Ready)
                     << control->objectName().toStdString();
-            EXPECT_EQ(Form->BreakBtn->isHidden(), state != wsRunning);
-            EXPECT_EQ(Form->ExitBtn->isHidden(), state == wsRunning);
+            EXPECT_EQ(Child<QToolButton>("BreakBtn")->isHidden(), state != TWorkState::Running);
+            EXPECT_EQ(Child<QToolButton>("ExitBtn")->isHidden(), state == TWorkState::Running);
             // Entering 2 clears the break request, 3 leaves it, 0 and 1 set it.
-            EXPECT_EQ(Form->BreakRequested, state != wsRunning && state != wsBusy);
+            EXPECT_EQ(Form->BreakRequested(),
+                      state != TWorkState::Running && state != TWorkState::Busy);
             // The tool buttons go with their actions.
             auto* calcAll = Form->findChild<QToolButton*>("RxSpeedButton8");
             ASSERT_NE(calcAll, nullptr);
@@ -176,23 +184,23 @@ TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
 
 TEST_F(MainFormTest, DisabledCommandsDoNothingAndBreakSetsTheRequest) {
     NewListWith({"/a"}, false);
-    Form->SetWorkState(wsBusy);
+    Form->SetWorkState(TWorkState::Busy);
     Trigger("CreateAction");
     Trigger("CloseAction");
     EXPECT_EQ(Form->ListModel().rowCount(), 1);
-    EXPECT_EQ(Form->WorkState, wsBusy);
+    EXPECT_EQ(Form->State(), TWorkState::Busy);
 
-    Form->SetWorkState(wsRunning);
-    EXPECT_FALSE(Form->BreakRequested);
-    Form->BreakBtn->click();
-    EXPECT_TRUE(Form->BreakRequested);
+    Form->SetWorkState(TWorkState::Running);
+    EXPECT_FALSE(Form->BreakRequested());
+    Child<QToolButton>("BreakBtn")->click();
+    EXPECT_TRUE(Form->BreakRequested());
 
     // Esc anywhere in the window, pressed or released.
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        Form->SetWorkState(wsRunning);
+        Form->SetWorkState(TWorkState::Running);
         QKeyEvent escape(type, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(Form->DescrEdt, &escape);
-        EXPECT_TRUE(Form->BreakRequested);
+        QApplication::sendEvent(Child<QLineEdit>("DescrEdt"), &escape);
+        EXPECT_TRUE(Form->BreakRequested());
     }
 }
 
@@ -200,7 +208,7 @@ TEST_F(MainFormTest, DisabledCommandsDoNothingAndBreakSetsTheRequest) {
 
 TEST_F(MainFormTest, CreateThenSaveAsksForANameOnceAndTitlesTheWindow) {
     NewListWith({"/a", "/b"});
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_EQ(WindowTitle(), Title());
 
     Pick(Path("first.vrf"));
@@ -211,8 +219,8 @@ TEST_F(MainFormTest, CreateThenSaveAsksForANameOnceAndTitlesTheWindow) {
     EXPECT_EQ(Requests[0].DefaultSuffix, "vrf");
     EXPECT_EQ(QtNameFilter(Requests[0].Filter), T("Файлы верификации *.vrf (*.vrf)"));
     EXPECT_EQ(WindowTitle(), Title("first.vrf"));
-    EXPECT_EQ(Form->VrfFileName, Path("first.vrf"));
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Form->Document().FileName, Path("first.vrf"));
+    EXPECT_FALSE(Form->Document().Modified);
     EXPECT_TRUE(Questions().empty());
     TVerItemList back(RunOptions().ProgramDir);
     ASSERT_TRUE(back.Read(Path("first.vrf")));
@@ -243,11 +251,11 @@ TEST_F(MainFormTest, SaveAsOntoAnExistingFileAsksToOverwrite) {
         ASSERT_EQ(Questions().size(), 1u);
         EXPECT_EQ(Questions()[0], "Файл " + Path("other.vrf") + " существует. Переписать?");
         const std::string expectedName = overwrite ? "other.vrf" : "mine.vrf";
-        EXPECT_EQ(Form->VrfFileName, Path(expectedName));
+        EXPECT_EQ(Form->Document().FileName, Path(expectedName));
         EXPECT_EQ(WindowTitle(), Title(expectedName));
-        EXPECT_EQ(Form->Modified, !overwrite);
+        EXPECT_EQ(Form->Document().Modified, !overwrite);
         EXPECT_EQ(ReadAll(Path("other.vrf")) == "someone else's", !overwrite);
-        EXPECT_EQ(Form->WorkState, wsReady);
+        EXPECT_EQ(Form->State(), TWorkState::Ready);
     }
 }
 
@@ -255,9 +263,9 @@ TEST_F(MainFormTest, CancelledSaveDialogWritesNothing) {
     NewListWith({"/a"});
     Cancel();
     Trigger("SaveAction");
-    EXPECT_TRUE(Form->VrfFileName.empty());
-    EXPECT_TRUE(Form->Modified);
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_TRUE(Form->Document().FileName.empty());
+    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_TRUE(std::filesystem::is_empty(Dir.path()));
 }
 
@@ -269,20 +277,20 @@ TEST_F(MainFormTest, ModifiedListIsOfferedForSavingBeforeItIsDiscarded) {
         const char* Command; // an action, or "close" for closing the window
         bool Yes;
         bool OpenPick; // Open only: a file is chosen (else the dialog is cancelled)
-        int State;
+        TWorkState State;
         const char* Name; // file of the list afterwards ("" unnamed)
         int Rows;
         bool MayClose;
     };
     const Case cases[] = {
-        {"CreateAction", false, false, wsReady, "", 0, true},
-        {"CreateAction", true, false, wsReady, "", 0, true},
-        {"OpenAction", false, true, wsReady, "next.vrf", 3, true},
-        {"OpenAction", true, false, wsReady, "mine.vrf", 2, true},
-        {"CloseAction", false, false, wsNoList, "", 0, true},
-        {"CloseAction", true, false, wsNoList, "", 0, true},
-        {"close", false, false, wsReady, "mine.vrf", 2, true},
-        {"close", true, false, wsBusy, "mine.vrf", 2, true},
+        {"CreateAction", false, false, TWorkState::Ready, "", 0, true},
+        {"CreateAction", true, false, TWorkState::Ready, "", 0, true},
+        {"OpenAction", false, true, TWorkState::Ready, "next.vrf", 3, true},
+        {"OpenAction", true, false, TWorkState::Ready, "mine.vrf", 2, true},
+        {"CloseAction", false, false, TWorkState::NoList, "", 0, true},
+        {"CloseAction", true, false, TWorkState::NoList, "", 0, true},
+        {"close", false, false, TWorkState::Ready, "mine.vrf", 2, true},
+        {"close", true, false, TWorkState::Busy, "mine.vrf", 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Command) + (c.Yes ? " Yes" : " No"));
@@ -306,13 +314,13 @@ TEST_F(MainFormTest, ModifiedListIsOfferedForSavingBeforeItIsDiscarded) {
         EXPECT_EQ(Questions()[0], "Сохранить файл верификации?");
         EXPECT_EQ(std::filesystem::exists(Path("mine.vrf")), c.Yes) << "written only on Yes";
         EXPECT_EQ(mayClose, c.MayClose);
-        EXPECT_EQ(Form->WorkState, c.State);
-        EXPECT_EQ(Form->VrfFileName, *c.Name ? Path(c.Name) : "");
+        EXPECT_EQ(Form->State(), c.State);
+        EXPECT_EQ(Form->Document().FileName, *c.Name ? Path(c.Name) : "");
         EXPECT_EQ(WindowTitle(), Title(c.Name));
         EXPECT_EQ(Form->ListModel().rowCount(), c.Rows);
-        EXPECT_EQ(Form->VerList().Count(), c.Rows);
+        EXPECT_EQ(List().Count(), c.Rows);
         // Whatever was discarded or saved, the list now has no unsaved changes...
-        EXPECT_EQ(Form->Modified, std::string(c.Command) == "close" && !c.Yes);
+        EXPECT_EQ(Form->Document().Modified, std::string(c.Command) == "close" && !c.Yes);
         // ...so leaving the program afterwards asks nothing more.
         if (std::string(c.Command) != "close") {
             bool leave = false;
@@ -320,8 +328,8 @@ TEST_F(MainFormTest, ModifiedListIsOfferedForSavingBeforeItIsDiscarded) {
             EXPECT_TRUE(leave);
             EXPECT_EQ(Questions().size(), 1u);
         }
-        Form->SetWorkState(wsReady);
-        Form->Modified = false;
+        Form->SetWorkState(TWorkState::Ready);
+        Form->DocumentForTest().Modified = false;
     }
 }
 
@@ -338,12 +346,12 @@ TEST_F(MainFormTest, RefusedOrFailedSaveKeepsTheListAndTheWindowOpen) {
         else
             Trigger(command);
         EXPECT_FALSE(mayClose && std::string(command) == "close");
-        EXPECT_EQ(Form->WorkState, wsReady);
-        EXPECT_EQ(Form->VerList().Count(), 1);
-        EXPECT_TRUE(Form->Modified);
+        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(List().Count(), 1);
+        EXPECT_TRUE(Form->Document().Modified);
     }
     // Closing the window during a long operation asks nothing.
-    Form->SetWorkState(wsRunning);
+    Form->SetWorkState(TWorkState::Running);
     bool mayClose = false;
     Form->FormCloseQuery(mayClose);
     EXPECT_TRUE(mayClose);
@@ -362,8 +370,8 @@ TEST_F(MainFormTest, OldFormatConversionIsAskedUntilASaveSucceeds) {
     const std::string oldBytes = ReadAll(Path("old.vrf"));
     Pick(Path("old.vrf"));
     Trigger("OpenAction");
-    ASSERT_FALSE(Form->VerList().NewFormat);
-    ASSERT_EQ(Form->VerList().Count(), 1);
+    ASSERT_FALSE(List().NewFormat);
+    ASSERT_EQ(List().Count(), 1);
 
     const std::string conversion = "Данный файл верификации записан в старом формате. При "
                                    "сохранении файл будет преобразован в новый формат.\n\n"
@@ -372,12 +380,12 @@ TEST_F(MainFormTest, OldFormatConversionIsAskedUntilASaveSucceeds) {
         Answers.push_back(convert);
         Trigger("SaveAction");
         EXPECT_EQ(Questions().back(), conversion);
-        EXPECT_EQ(Form->WorkState, wsReady);
+        EXPECT_EQ(Form->State(), TWorkState::Ready);
         if (!convert) {
             EXPECT_EQ(Form->StatusText(), "");
         }
         EXPECT_EQ(ReadAll(Path("old.vrf")) == oldBytes, !convert);
-        EXPECT_EQ(Form->VerList().NewFormat, convert);
+        EXPECT_EQ(List().NewFormat, convert);
     }
     EXPECT_EQ(Questions().size(), 3u);
     Trigger("SaveAction"); // converted: no more question
@@ -402,7 +410,7 @@ TEST_F(MainFormTest, RefusedConversionUnderANewNameKeepsTheOldName) {
     Answers.push_back(false);
     Trigger("SaveAsAction");
     EXPECT_FALSE(std::filesystem::exists(Path("new.vrf")));
-    EXPECT_EQ(Form->VrfFileName, Path("old.vrf"));
+    EXPECT_EQ(Form->Document().FileName, Path("old.vrf"));
     EXPECT_EQ(WindowTitle(), Title("old.vrf"));
 }
 
@@ -414,20 +422,20 @@ TEST_F(MainFormTest, OpenShowsTheListReadAndItsName) {
     EXPECT_EQ(Requests[0].Kind, TFileDialogRequest::OpenFile);
     EXPECT_EQ(Requests[0].Title, T("Открыть файл верификации"));
     EXPECT_EQ(Requests[0].DefaultSuffix, "vrf");
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_EQ(WindowTitle(), Title("list.vrf"));
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
     EXPECT_EQ(Form->ListModel().rowCount(), 3);
     EXPECT_EQ(Form->ListModel().data(Form->ListModel().index(1), Qt::DisplayRole), "./b");
-    EXPECT_EQ(Form->DescrEdt->text(), T("Ежедневная проверка"));
-    EXPECT_FALSE(Form->CreationDateLbl->text().isEmpty());
+    EXPECT_EQ(Child<QLineEdit>("DescrEdt")->text(), T("Ежедневная проверка"));
+    EXPECT_FALSE(Child<QLabel>("CreationDateLbl")->text().isEmpty());
     // The base directory is not stored in the file: it stays the program's directory.
-    EXPECT_EQ(Form->DirEdt->text().toStdString(), Dir.path());
-    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 3"));
+    EXPECT_EQ(Child<QLineEdit>("DirEdt")->text().toStdString(), Dir.path());
+    EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 3"));
     // The focus mark starts on the first row, whose state the status line shows.
     EXPECT_EQ(Form->CurrentRow(), 0);
     EXPECT_EQ(Form->StatusText(), Ansi("значение Хэш-функции не рассчитано"));
-    EXPECT_TRUE(Form->ListLB->selectionModel()->selectedRows().empty());
+    EXPECT_TRUE(Child<QListView>("ListLB")->selectionModel()->selectedRows().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -441,9 +449,9 @@ TEST_F(MainFormTest, DamagedFileIsReportedByReadingAndTheWindowStaysReady) {
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0].rfind("Ошибка чтения из файла " + Path("text.vrf"), 0), 0u);
     EXPECT_TRUE(Failures.empty());
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_EQ(WindowTitle(), Title("text.vrf"));
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->Document().Modified);
 }
 
 TEST_F(MainFormTest, FailuresPassedOnAreShownAndTheWindowRecovers) {
@@ -453,8 +461,8 @@ TEST_F(MainFormTest, FailuresPassedOnAreShownAndTheWindowRecovers) {
     Trigger("OpenAction");
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_NE(Failures[0].find(Path("missing.vrf")), std::string::npos);
-    EXPECT_EQ(Form->WorkState, wsNoList);
-    EXPECT_TRUE(Form->VrfFileName.empty());
+    EXPECT_EQ(Form->State(), TWorkState::NoList);
+    EXPECT_TRUE(Form->Document().FileName.empty());
     EXPECT_EQ(WindowTitle(), Title());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Form->StatusText(), "");
@@ -464,12 +472,12 @@ TEST_F(MainFormTest, FailuresPassedOnAreShownAndTheWindowRecovers) {
     Pick(Path("no/such/dir/x.vrf"));
     Trigger("SaveAction");
     ASSERT_EQ(Failures.size(), 2u);
-    EXPECT_EQ(Form->WorkState, wsReady);
-    EXPECT_TRUE(Form->Modified);
-    EXPECT_EQ(Form->VerList().Count(), 1);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_EQ(List().Count(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Form->StatusText(), "");
-    EXPECT_TRUE(Form->Gauge->isHidden());
+    EXPECT_TRUE(Child<QProgressBar>("Gauge")->isHidden());
     EXPECT_TRUE(Action("SaveAction")->isEnabled());
 }
 
@@ -520,13 +528,13 @@ TEST_F(MainFormTest, RowStateGivesPictureColourAndStatus) {
         const QModelIndex index = Form->ListModel().index(row);
         EXPECT_EQ(index.data(TFileListModel::PictureRole).toInt(), c.Picture);
         EXPECT_EQ(index.data(TFileListModel::FailedRole).toBool(), c.Red);
-        Form->ListLB->setCurrentIndex(index);
+        Child<QListView>("ListLB")->setCurrentIndex(index);
         EXPECT_EQ(Form->StatusText(), c.Status);
     }
     // The hash shows on one line.
-    Form->ListLB->setCurrentIndex(Form->ListModel().index(1));
-    EXPECT_EQ(Form->InfoSBText->text().count('\n'), 0);
-    EXPECT_EQ(Form->InfoSBText->text().size(), 96);
+    Child<QListView>("ListLB")->setCurrentIndex(Form->ListModel().index(1));
+    EXPECT_EQ(Child<QLabel>("InfoSBText")->text().count('\n'), 0);
+    EXPECT_EQ(Child<QLabel>("InfoSBText")->text().size(), 96);
 }
 
 // Renders one row and tells whether it shows red text and which background it has.
@@ -540,10 +548,11 @@ Rendered RenderRow(TMainForm& form, int row, QStyle::State state) {
     QPainter painter(&image);
     QStyleOptionViewItem option;
     option.rect = image.rect();
-    option.palette = form.ListLB->palette();
-    option.font = form.ListLB->font();
+    const auto* view = form.findChild<QListView*>("ListLB");
+    option.palette = view->palette();
+    option.font = view->font();
     option.state = state | QStyle::State_Enabled;
-    form.ListLB->itemDelegate()->paint(&painter, option, form.ListModel().index(row));
+    view->itemDelegate()->paint(&painter, option, form.ListModel().index(row));
     painter.end();
     Rendered result;
     result.Background = image.pixelColor(image.width() - 2, image.height() / 2);
@@ -557,8 +566,8 @@ Rendered RenderRow(TMainForm& form, int row, QStyle::State state) {
 
 TEST_F(MainFormTest, FailedRowsAreDrawnRedUnlessHighlighted) {
     NewListWith({"/ok/file", "/failed/file"});
-    Form->VerList().Items(1).CalcMessage = Ansi("файл не найден");
-    const QPalette palette = Form->ListLB->palette();
+    List().Items(1).CalcMessage = Ansi("файл не найден");
+    const QPalette palette = Child<QListView>("ListLB")->palette();
     const QColor base = palette.color(QPalette::Active, QPalette::Base);
     const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
 
@@ -604,19 +613,20 @@ TEST_F(MainFormTest, TextsStayReadableUnderALightAndADarkPalette) {
         SCOPED_TRACE(palette.color(QPalette::Base).name().toStdString());
         Form = std::make_unique<TMainForm>();
         NewListWith({"/a", "/b"}, false);
-        Form->VerList().Items(1).Checked = true;
-        Form->VerList().Items(1).CheckPassed = false;
-        const QColor base = Form->ListLB->palette().color(QPalette::Base);
-        const QColor window = Form->Panel2->palette().color(QPalette::Window);
-        EXPECT_GE(Contrast(Form->ListLB->palette().color(QPalette::Text), base), 4.5);
+        List().Items(1).Checked = true;
+        List().Items(1).CheckPassed = false;
+        const QColor base = Child<QListView>("ListLB")->palette().color(QPalette::Base);
+        const QColor window = Child<QFrame>("Panel2")->palette().color(QPalette::Window);
+        EXPECT_GE(Contrast(Child<QListView>("ListLB")->palette().color(QPalette::Text), base), 4.5);
         const QVariant failed =
             Form->ListModel().data(Form->ListModel().index(1), Qt::ForegroundRole);
         EXPECT_GE(Contrast(failed.value<QColor>(), base), 3.0)
             << failed.value<QColor>().name().toStdString() << " on " << base.name().toStdString();
         for (const int errors : {0, 2}) {
-            Form->VerList().ErrorCount = errors;
+            List().ErrorCount = errors;
             Form->UpdateCounters();
-            const QColor counter = Form->ErrorCountLbl->palette().color(QPalette::WindowText);
+            const QColor counter =
+                Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText);
             EXPECT_GE(Contrast(counter, window), 3.0)
                 << errors << ": " << counter.name().toStdString() << " on "
                 << window.name().toStdString();
@@ -627,26 +637,27 @@ TEST_F(MainFormTest, TextsStayReadableUnderALightAndADarkPalette) {
 
 TEST_F(MainFormTest, CountersAndTheEmptyList) {
     NewListWith({"/a", "/b", "/c"});
-    Form->VerList().CheckedCount = 3;
-    Form->VerList().ErrorCount = 0;
+    List().CheckedCount = 3;
+    List().ErrorCount = 0;
     Form->UpdateCounters();
-    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 3"));
-    EXPECT_EQ(Form->CheckedCountLbl->text(), T("Проверено: 3"));
-    EXPECT_EQ(Form->ErrorCountLbl->text(), T("Ошибок: 0"));
-    EXPECT_EQ(Form->ErrorCountLbl->palette().color(QPalette::WindowText),
-              QApplication::palette(Form->ErrorCountLbl).color(QPalette::WindowText));
-    Form->VerList().ErrorCount = 2;
+    EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 3"));
+    EXPECT_EQ(Child<QLabel>("CheckedCountLbl")->text(), T("Проверено: 3"));
+    EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->text(), T("Ошибок: 0"));
+    EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText),
+              QApplication::palette(Child<QLabel>("ErrorCountLbl")).color(QPalette::WindowText));
+    List().ErrorCount = 2;
     Form->UpdateCounters();
-    EXPECT_EQ(Form->ErrorCountLbl->text(), T("Ошибок: 2"));
-    EXPECT_EQ(Form->ErrorCountLbl->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->text(), T("Ошибок: 2"));
+    EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText),
+              QColor(255, 0, 0));
     EXPECT_TRUE(Action("CheckAllAction")->isEnabled());
 
     // Emptied: the list commands go off, the status line is cleared, the other counters stay.
     Form->SetStatusText("x");
     Form->ListModel().ClearRows();
     Form->UpdateCounters();
-    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 0"));
-    EXPECT_EQ(Form->CheckedCountLbl->text(), T("Проверено: 3"));
+    EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 0"));
+    EXPECT_EQ(Child<QLabel>("CheckedCountLbl")->text(), T("Проверено: 3"));
     EXPECT_EQ(Form->StatusText(), "");
     EXPECT_FALSE(Action("CheckAllAction")->isEnabled());
     EXPECT_FALSE(Action("DeleteFileAction")->isEnabled());
@@ -665,11 +676,11 @@ TEST_F(MainFormTest, ModelHelpersKeepRowsAlignedWithTheList) {
     for (int i = 0; i < 190; i += 2)
         doomed.push_back(i);
     EXPECT_EQ(Form->ListModel().RemoveRows(doomed), 95);
-    ASSERT_EQ(Form->ListModel().rowCount(), Form->VerList().Count());
-    for (int row = 0; row < Form->VerList().Count(); ++row)
+    ASSERT_EQ(Form->ListModel().rowCount(), List().Count());
+    for (int row = 0; row < List().Count(); ++row)
         ASSERT_EQ(Form->ListModel().index(row).data().toString().toStdString(),
-                  Form->VerList().Strings(row));
-    EXPECT_EQ(Form->VerList().Strings(0), "/f2");
+                  List().Strings(row));
+    EXPECT_EQ(List().Strings(0), "/f2");
 }
 
 // ---- Keys and fields
@@ -681,9 +692,9 @@ TEST_F(MainFormTest, CtrlASelectsEveryRowAndTheListKeysReachTheirCommands) {
         Form->ListModel().AppendItem(Item("/f" + std::to_string(i)));
     Form->UpdateCounters();
     QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(Form->ListLB, &ctrlA);
-    EXPECT_EQ(Form->ListLB->selectionModel()->selectedRows().size(), 1000);
-    EXPECT_EQ(Form->FileCountLbl->text(), T("Файлов: 1000"));
+    QApplication::sendEvent(Child<QListView>("ListLB"), &ctrlA);
+    EXPECT_EQ(Child<QListView>("ListLB")->selectionModel()->selectedRows().size(), 1000);
+    EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 1000"));
 
     // Only the routing of the keys is under test here: the commands themselves are cut off.
     int added = 0, deleted = 0;
@@ -693,7 +704,7 @@ TEST_F(MainFormTest, CtrlASelectsEveryRowAndTheListKeysReachTheirCommands) {
     QObject::connect(Action("DeleteFileAction"), &QAction::triggered, [&] { ++deleted; });
     for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_Delete}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(Form->ListLB, &press);
+        QApplication::sendEvent(Child<QListView>("ListLB"), &press);
     }
     EXPECT_EQ(added, 1);
     EXPECT_EQ(deleted, 1);
@@ -703,8 +714,8 @@ TEST_F(MainFormTest, MouseSelectsWholeRowsWithExtendedSelectionApartFromTheCurre
     NewListWith({"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7"}, false);
     Form->show();
     QCoreApplication::processEvents();
-    QWidget* viewport = Form->ListLB->viewport();
-    const QRect first = Form->ListLB->visualRect(Form->ListModel().index(0));
+    QWidget* viewport = Child<QListView>("ListLB")->viewport();
+    const QRect first = Child<QListView>("ListLB")->visualRect(Form->ListModel().index(0));
     EXPECT_EQ(first.height(), TFileListDelegate::kRowHeight);
     EXPECT_EQ(first.width(), viewport->width()) << "a row is as wide as the list";
     const auto rowPoint = [&](int row) {
@@ -712,7 +723,8 @@ TEST_F(MainFormTest, MouseSelectsWholeRowsWithExtendedSelectionApartFromTheCurre
     };
     const auto selected = [&] {
         std::vector<int> rows;
-        for (const QModelIndex& index : Form->ListLB->selectionModel()->selectedRows())
+        for (const QModelIndex& index :
+             Child<QListView>("ListLB")->selectionModel()->selectedRows())
             rows.push_back(index.row());
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -734,55 +746,55 @@ TEST_F(MainFormTest, MouseSelectsWholeRowsWithExtendedSelectionApartFromTheCurre
 TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
     NewListWith({"./a"}, false);
     MakeDir(Dir / "data");
-    Form->DirEdt->setText(QString::fromStdString(Dir / "data"));
-    Form->DirEdt1Exit();
-    EXPECT_EQ(Form->VerList().BaseDir, Dir / "data");
+    Child<QLineEdit>("DirEdt")->setText(QString::fromStdString(Dir / "data"));
+    LeaveField("DirEdt");
+    EXPECT_EQ(List().BaseDir, Dir / "data");
     EXPECT_TRUE(Errors().empty());
 
     for (const std::string& typed : {Dir / "nothing", std::string()}) {
-        Form->DirEdt->setText(QString::fromStdString(typed));
-        Form->DirEdt1Exit();
+        Child<QLineEdit>("DirEdt")->setText(QString::fromStdString(typed));
+        LeaveField("DirEdt");
         ASSERT_FALSE(Errors().empty());
         EXPECT_EQ(Errors().back(), "Каталог " + typed + " не существует.");
-        EXPECT_EQ(Form->DirEdt->text().toStdString(), Dir.path());
-        EXPECT_EQ(Form->VerList().BaseDir, Dir.path());
+        EXPECT_EQ(Child<QLineEdit>("DirEdt")->text().toStdString(), Dir.path());
+        EXPECT_EQ(List().BaseDir, Dir.path());
     }
 
     // Browse: starts at the field's directory; the choice goes into the field and the list.
-    Form->DirEdt->setText(QString::fromStdString(Dir / "data"));
+    Child<QLineEdit>("DirEdt")->setText(QString::fromStdString(Dir / "data"));
     Pick(Dir / "data");
-    Form->DirEdtButtonClick();
-    EXPECT_EQ(Form->VerList().BaseDir, Dir / "data");
+    Trigger("DirEdtButton");
+    EXPECT_EQ(List().BaseDir, Dir / "data");
     EXPECT_EQ(Requests.back().Kind, TFileDialogRequest::Folder);
     EXPECT_EQ(Requests.back().Title, T("Выберите базовый каталог"));
     EXPECT_EQ(Requests.back().StartDir.toStdString(), Dir / "data");
     // Cancelled over a field naming no directory: the list's directory stays.
-    Form->VerList().BaseDir = "/kept";
-    Form->DirEdt->setText("/no/such/dir");
+    List().BaseDir = "/kept";
+    Child<QLineEdit>("DirEdt")->setText("/no/such/dir");
     Cancel();
-    Form->DirEdtButtonClick();
+    Trigger("DirEdtButton");
     EXPECT_EQ(Requests.back().StartDir.toStdString(), RunOptions().ProgramDir);
-    EXPECT_EQ(Form->VerList().BaseDir, "/kept");
+    EXPECT_EQ(List().BaseDir, "/kept");
 
-    Form->DescrEdt->setText(T("Описание списка"));
-    Form->DescrEdtExit();
-    EXPECT_EQ(Form->VerList().Description, Ansi("Описание списка"));
-    EXPECT_FALSE(Form->Modified) << "the fields do not mark the list modified";
+    Child<QLineEdit>("DescrEdt")->setText(T("Описание списка"));
+    LeaveField("DescrEdt");
+    EXPECT_EQ(List().Description, Ansi("Описание списка"));
+    EXPECT_FALSE(Form->Document().Modified) << "the fields do not mark the list modified";
 }
 
 TEST_F(MainFormTest, LeavingTheDescriptionShowsAFailureOfItsMessageInsteadOfEscaping) {
     NewListWith({"/a"}, false);
-    Form->VerList().Description = "old";
+    List().Description = "old";
     // The description cannot be stored, and its error message cannot be logged.
     RunOptions().LogEnabled = true;
     RunOptions().LogFileName = Dir / "missing/quelt.log";
-    Form->DescrEdt->setText(QString::fromUtf8("\u6587"));
+    Child<QLineEdit>("DescrEdt")->setText(QString::fromUtf8("\u6587"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(Form->DescrEdt, &leave);
+    QApplication::sendEvent(Child<QLineEdit>("DescrEdt"), &leave);
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_NE(Failures[0].find("missing/quelt.log"), std::string::npos) << Failures[0];
-    EXPECT_EQ(Form->VerList().Description, "old");
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(List().Description, "old");
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
 }
 
 // ---- Help and the end of the program
@@ -806,8 +818,8 @@ TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
     QTimer::singleShot(0, Form.get(), [&] {
         // A question is waiting when the end timer fires.
         QTimer::singleShot(0, Form.get(), [&] {
-            Form->Timer->setInterval(0);
-            Form->Timer->start();
+            Child<QTimer>("Timer")->setInterval(0);
+            Child<QTimer>("Timer")->start();
         });
         answer = AskQuery(Ansi("Вопрос?"));
         laterAnswer = AskQuery(Ansi("Ещё вопрос?")); // does not wait
@@ -816,7 +828,7 @@ TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
     EXPECT_FALSE(answer);
     EXPECT_FALSE(laterAnswer);
     EXPECT_TRUE(Form->EndRequested());
-    EXPECT_FALSE(Form->ShowOnStart);
+    EXPECT_FALSE(Form->ShowOnStart());
     ExitCode() = TExitCode::Ok;
 }
 

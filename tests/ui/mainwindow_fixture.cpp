@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -82,15 +83,21 @@ void MainWindowTest::Trigger(const char* name) {
     action->trigger();
 }
 
+void MainWindowTest::LeaveField(const char* name) {
+    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(Child<QWidget>(name), &leaving);
+    QCoreApplication::sendPostedEvents(); // the base directory is taken after the event
+}
+
 void MainWindowTest::SetCurrent(int row) {
-    Form->ListLB->selectionModel()->setCurrentIndex(Form->ListModel().index(row),
-                                                    QItemSelectionModel::NoUpdate);
+    Child<QListView>("ListLB")->selectionModel()->setCurrentIndex(Form->ListModel().index(row),
+                                                                  QItemSelectionModel::NoUpdate);
 }
 
 void MainWindowTest::Select(std::initializer_list<int> rows) {
     for (const int row : rows)
-        Form->ListLB->selectionModel()->select(Form->ListModel().index(row),
-                                               QItemSelectionModel::Select);
+        Child<QListView>("ListLB")->selectionModel()->select(Form->ListModel().index(row),
+                                                             QItemSelectionModel::Select);
 }
 
 std::string MainWindowTest::Status() const {

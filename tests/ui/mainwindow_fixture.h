@@ -46,6 +46,16 @@ class MainWindowTest : public ::testing::Test {
 
     // Triggers the window's action of this object name.
     void Trigger(const char* name);
+    // The window's child of this object name and type (a failure of the test when missing).
+    template <class T> T* Child(const char* name) const {
+        T* child = Form->findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    // The window's list, to arrange or to read.
+    TVerItemList& List() const { return Form->DocumentForTest().List(); }
+    // The focus leaves the window's field of this object name for another control.
+    void LeaveField(const char* name);
     // Moves the focus mark to the row, leaving the selection as it is.
     void SetCurrent(int row);
     // Adds the rows to the selection.

@@ -30,7 +30,7 @@ namespace {
 
 // What the command showed while it built the report, seen at each event-processing step.
 struct Step {
-    int WorkState;
+    TWorkState WorkState;
     bool GaugeShown;
     bool BreakShown;
     std::string Status;
@@ -38,14 +38,17 @@ struct Step {
 
 class ReportCommandTest : public ::testing::Test {
   protected:
+    template <class T> T* Child(const char* name) const { return Form->findChild<T*>(name); }
+    TVerItemList& List() const { return Form->DocumentForTest().List(); }
+
     void SetUp() override {
         RunOptions() = TRunOptions{};
         RunOptions().ProgramDir = Dir.path() + "/";
         SetProgressInterval(std::chrono::nanoseconds(0)); // events at every element
         InstallMessageHooks();
         SetProcessEventsHook([this] {
-            Steps.push_back({Form->WorkState, Form->Gauge->isVisible(), Form->BreakBtn->isVisible(),
-                             Form->StatusText()});
+            Steps.push_back({Form->State(), Child<QProgressBar>("Gauge")->isVisible(),
+                             Child<QToolButton>("BreakBtn")->isVisible(), Form->StatusText()});
             if (OnEvents)
                 OnEvents();
             QCoreApplication::processEvents();
@@ -56,13 +59,13 @@ class ReportCommandTest : public ::testing::Test {
         });
         Form = std::make_unique<TMainForm>();
         Form->show();
-        Form->CreateAction->trigger();
+        Child<QAction>("CreateAction")->trigger();
         for (const char* name : {"/srv/a.exe", "./b.txt", "./c.txt"}) {
             auto item = std::make_unique<TVerItem>();
             item->FileName = name;
-            Form->VerList().AddItem(std::move(item));
+            List().AddItem(std::move(item));
         }
-        Form->VrfFileName = "/home/op/list.vrf";
+        Form->DocumentForTest().FileName = "/home/op/list.vrf";
         Form->ShowList();
     }
 
@@ -88,7 +91,7 @@ class ReportCommandTest : public ::testing::Test {
             inPreview(*preview);
         });
         poll.start();
-        Form->PrintAction->trigger();
+        Child<QAction>("PrintAction")->trigger();
         EXPECT_TRUE(seen) << "the preview never opened";
     }
 
@@ -122,8 +125,8 @@ TEST_F(ReportCommandTest, BuildsWithProgressThenPreviewsAndPrints) {
     std::string shownText;
     RunReport([&](TPrintForm& preview) {
         // The preview comes after the window is back in its ready state.
-        EXPECT_EQ(Form->WorkState, wsReady);
-        EXPECT_FALSE(Form->Gauge->isVisible());
+        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_FALSE(Child<QProgressBar>("Gauge")->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(Form->StatusText(), Ansi("Отчет создан успешно"));
         shownText = preview.ViewRE->toPlainText().toStdString();
@@ -132,7 +135,7 @@ TEST_F(ReportCommandTest, BuildsWithProgressThenPreviewsAndPrints) {
 
     ASSERT_EQ(Steps.size(), 3u);
     for (const Step& step : Steps) {
-        EXPECT_EQ(step.WorkState, wsRunning);
+        EXPECT_EQ(step.WorkState, TWorkState::Running);
         EXPECT_TRUE(step.GaugeShown);
         EXPECT_TRUE(step.BreakShown);
     }
@@ -145,17 +148,17 @@ TEST_F(ReportCommandTest, BuildsWithProgressThenPreviewsAndPrints) {
     EXPECT_EQ(PrintDialogs, 1);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf)));
     EXPECT_TRUE(Errors.empty());
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
 }
 
 TEST_F(ReportCommandTest, InterruptionPreviewsThePartialReport) {
     PrintTo(std::nullopt);
     // Esc while the first entry's turn has come: that entry is still added.
-    OnEvents = [this] { Form->BreakRequested = true; };
+    OnEvents = [this] { Form->SetBreakRequested(true); };
     std::string shownText;
     RunReport([&](TPrintForm& preview) {
         EXPECT_EQ(Form->StatusText(), Ansi("Операция была прервана пользователем. "));
-        EXPECT_EQ(Form->WorkState, wsReady);
+        EXPECT_EQ(Form->State(), TWorkState::Ready);
         shownText = preview.ViewRE->toPlainText().toStdString();
         preview.CancelBtn->click();
     });
@@ -180,7 +183,7 @@ TEST_F(ReportCommandTest, APrinterFaultIsShownAsAnError) {
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], U("Ошибка принтера: отчет не напечатан"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(Form->WorkState, wsReady);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
 }
 
 } // namespace

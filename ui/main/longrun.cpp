@@ -51,7 +51,7 @@ std::string FormatText(const std::string& format, int a, int b, const std::strin
     return text;
 }
 
-TLongRun::TLongRun(TMainForm& form, int state) : Form(form) {
+TLongRun::TLongRun(TMainForm& form, TWorkState state) : Form(form) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Form.SetWorkState(state);
 }
@@ -142,6 +142,6 @@ void TLongRun::End() {
     Ended = true;
     ApplyDeselection();
     Form.Gauge->hide();
-    Form.SetWorkState(wsReady);
+    Form.SetWorkState(TWorkState::Ready);
     QApplication::restoreOverrideCursor();
 }

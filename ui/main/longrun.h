@@ -7,6 +7,7 @@
 #include <string>
 
 class TMainForm;
+enum class TWorkState;
 
 // Painting the status line and the progress bar, and letting events run, for every entry
 // would cost more than hashing a small file, so a run does both at most once per interval.
@@ -21,7 +22,7 @@ class TLongRun {
   public:
     // Switches the window to `state` (the running state unless told otherwise) and shows the
     // hourglass.
-    explicit TLongRun(TMainForm& form, int state);
+    explicit TLongRun(TMainForm& form, TWorkState state);
     // Ends the run if the command did not (a failure on the way).
     ~TLongRun();
     TLongRun(const TLongRun&) = delete;

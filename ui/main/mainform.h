@@ -23,12 +23,46 @@ class QTimer;
 class QToolButton;
 class TFileListModel;
 class TFindDialog;
+class TLongRun;
+struct TSkippedNames;
 
 // Work states of the window.
-inline constexpr int wsNoList = 0;  // no list open: only Create, Open, Exit, Help, About
-inline constexpr int wsReady = 1;   // a list is open and nothing runs
-inline constexpr int wsRunning = 2; // an interruptible operation runs (break button shown)
-inline constexpr int wsBusy = 3;    // a verification file is being read or written
+enum class TWorkState {
+    NoList,  // no list open: only Create, Open, Exit, Help, About
+    Ready,   // a list is open and nothing runs
+    Running, // an interruptible operation runs (break button shown)
+    Busy,    // a verification file is being read or written
+};
+
+// The open verification list and what the window knows of it.
+struct TDocument {
+    explicit TDocument(const std::string& programDir)
+        : ListPtr(std::make_unique<TVerItemList>(programDir)) {}
+    // There is always a list: an empty one while none is open.
+    TVerItemList& List() { return *ListPtr; }
+    const TVerItemList& List() const { return *ListPtr; }
+
+    std::unique_ptr<TVerItemList> ListPtr;
+    std::string FileName;                 // CP1251; empty while the list has no file
+    bool Modified = false;                // unsaved changes of the entries or their hash values
+    std::vector<std::string> CheckErrors; // failure lines of the last check of all files
+};
+
+// The add dialog's remembered choices.
+struct TAddSettings {
+    bool Absolute = true;
+    bool Files = true;
+    bool SubDirs = false;
+    std::string Masks = "*.*";
+    std::string LastDir;
+};
+
+// How SaveList goes about saving the list.
+struct TSaveOptions {
+    bool AskFirst = false;   // ask "save?" first; No lets the caller go on without saving
+    bool ChooseName = false; // ask for a file name even when the list has one (Save as)
+    bool StayBusy = false;   // after a save the caller goes on to replace the list: stay busy
+};
 
 // How the last-resort display shows a failure no command caught (CP1251 text). Tests
 // replace it; an empty hook restores the message box.
@@ -41,46 +75,91 @@ class TMainForm : public QMainWindow {
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // ---- The document ----------------------------------------------------------------
-    // There is always a list: an empty one while none is open.
-    TVerItemList& VerList() { return *VerListPtr; }
-    std::string VrfFileName;              // CP1251; empty while the list has no file
-    bool Modified = false;                // unsaved changes of the entries or their hash values
-    std::vector<std::string> CheckErrors; // failure lines of the last check of all files
-    // Where the next open or import dialog starts (CP1251): the directory of the last
-    // imported file, empty for the current directory.
-    std::string OpenDlgStartDir;
-
-    // The add dialog's remembered choices.
-    bool AddAbsolute = true;
-    bool AddFiles = true;
-    bool AddSubDirs = false;
-    std::string AddMasks = "*.*";
-    std::string AddLastDir;
-
-    // ---- Work state ------------------------------------------------------------------
-    int WorkState = wsNoList;
-    bool BreakRequested = false; // the operator asked to stop the running operation
+    // ---- What the start-up and tests read ------------------------------------------------
+    const TDocument& Document() const { return Doc; }
+    TWorkState State() const { return WorkState; }
+    bool BreakRequested() const { return BreakAsked; }
     // False when the start-up asked to keep the window hidden (unattended check).
-    bool ShowOnStart = true;
+    bool ShowOnStart() const { return ShowWindowOnStart; }
+    bool EndRequested() const { return EndRequestedFlag; }
+    const TAddSettings& AddSettings() const { return Adding; }
+    // Index of the current row (the focus mark, apart from the selection), or -1.
+    int CurrentRow() const;
+    std::string StatusText() const; // CP1251
+    // Names the open verification file.
+    bool IsCurrentVrfFile(const std::string& path) const;
 
-    void SetWorkState(int state);
-    // The single place that decides which commands and controls are enabled, from the
-    // work state and the number of entries.
-    void UpdateActions();
-
-    // ---- Document lifecycle (mainform_lifecycle.cpp) -----------------------------------
-    void NewList();
+    // ---- What tests arrange, as a command or the operator would have left it ---------------
+    // Commands are reached through their actions (object names ending in "Action"), the
+    // widgets through their object names, dialogs through the hooks of the dialog modules.
+    TDocument& DocumentForTest() { return Doc; }
+    TAddSettings& AddSettingsForTest() { return Adding; }
+    // The model behind the list view; its helpers keep the rows aligned with the list.
+    TFileListModel& ListModel() { return *Model; }
+    void SetWorkState(TWorkState state);
+    void SetBreakRequested(bool requested) { BreakAsked = requested; }
+    void SetShowOnStart(bool show) { ShowWindowOnStart = show; }
+    void SetStatusText(const std::string& text); // CP1251
+    void SetCaptionFor(const std::string& vrfFileName);
+    // Shows the list's header fields, rows and counters.
     void ShowList();
-    void StoreDescription();
-    // True when the caller may go on: saved, answered No to "save?", or nothing to save.
-    bool SaveList(bool askFirst, bool saveAs, bool keepLocked);
+    void UpdateCounters();
+    // The question asked before the window closes: false when the operator cancelled.
+    void FormCloseQuery(bool& canClose);
     // Ends the program with the exit code it holds: open dialogs close as if cancelled,
     // later ones do not wait, the close question is not asked.
     void RequestEnd();
-    bool EndRequested() const { return EndRequestedFlag; }
-    void SetCaptionFor(const std::string& vrfFileName);
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    friend class TLongRun;
+    class TWindowRun;
+
+    TVerItemList& VerList() { return Doc.List(); }
+    const TVerItemList& VerList() const { return Doc.List(); }
+
+    // ---- Building the window (mainform_layout.cpp) ---------------------------------------
+    void FormCreate();
+    void CreateActions();
+    void CreateMenus();
+    void CreateLayout();
+    QWidget* CreateTopStrip();
+    QWidget* CreateToolPanel();
+    void FitToolButtons();
+    void FitToolArea();
+    // The default size (wide enough for a whole hash in the status line), fitted to the screen
+    // and centred on it.
+    void PlaceOnScreen();
+    QWidget* CreateMainArea();
+    void ConnectActions();
+
+    // ---- Work state and document lifecycle (mainform_lifecycle.cpp) -----------------------
+    // The single place that decides which commands and controls are enabled, from the
+    // work state and the number of entries.
+    void UpdateActions();
+    void NewList();
+    void StoreDescription();
+    // True when the caller may go on: saved, answered No to "save?", or nothing to save.
+    bool SaveList(TSaveOptions options);
+    // Saves a changed list after asking; false when the caller must not go on.
+    bool MaySetListAside();
+    // The file chosen in the save dialog (CP1251), or empty when cancelled.
+    std::string ChooseSaveFile(bool saveAs);
+    // Where the open and save dialogs start: the folder of the current list, when it has a
+    // file, else where the last import was read.
+    QString DialogStartDir() const;
+    // Runs a command through the last-resort display: any exception is shown, and the
+    // cursor, the progress bar and the ready (or no-list) state are restored.
+    // Returns false when the command failed that way.
+    bool RunCommand(const std::function<void()>& command);
+    // After a failure no command caught.
+    void RecoverFromFailure(const std::string& message);
+    // After an unattended run (/c): ends at once, or after the time-out (/t).
+    void EndAfterRun();
     void CreateActionExecute();
     void OpenActionExecute();
     void SaveActionExecute();
@@ -91,14 +170,20 @@ class TMainForm : public QMainWindow {
     void AboutActionExecute();
     void BreakBtnClick();
     void TimerTimer();
-    void FormCloseQuery(bool& canClose);
     void FormResize();
 
-    // The unattended start (mainform_startup.cpp), run at the end of FormCreate.
+    // ---- The unattended start (mainform_startup.cpp), run at the end of FormCreate ----------
     void RunStartupActions();
+    // Opens the /f file with the /d base directory; false when it could not be opened at all
+    // (reported).
+    bool OpenStartupList();
+    // An unattended check that cannot reach its own decision has failed.
+    void FailStartupCheck();
 
-    // ---- List view and status (mainform_listview.cpp) ---------------------------------
-    void UpdateCounters();
+    // ---- List view and status (mainform_listview.cpp) ------------------------------------
+    void SetupListView();
+    bool ListLBKeyDown(QKeyEvent* event);
+    void ShowFilesPopup(const QPoint& position);
     void ShowItemStatus();
     void ListLBClick();
     void DirEdt1Exit();
@@ -107,41 +192,65 @@ class TMainForm : public QMainWindow {
     // Puts the list's description in its field: whole and editable, or, when it is too long
     // for a line edit, in part and read-only.
     void ShowDescription(const std::string& description);
-    // Index of the current row (the focus mark, apart from the selection), or -1.
-    int CurrentRow() const;
-    void SetStatusText(const std::string& text); // CP1251
-    std::string StatusText() const;              // CP1251
-    // The model behind ListLB; its helpers keep the rows aligned with VerList.
-    TFileListModel& ListModel() { return *Model; }
+    // Makes the last row the current one (the selection stays as it is), shown and focused.
+    void FocusLastRow();
 
-    // ---- Commands ------------------------------------------------------------------------
-    void CalcActionExecute();       // mainform_calccheck.cpp
-    void CalcAllActionExecute();    // mainform_calccheck.cpp
-    void CheckActionExecute();      // mainform_calccheck.cpp
-    void CheckAllActionExecute();   // mainform_calccheck.cpp
-    void AddFileActionExecute();    // mainform_adding.cpp
-    void DeleteFileActionExecute(); // mainform_editing.cpp
-    void ClearActionExecute();      // mainform_editing.cpp
-    void FindActionExecute();       // mainform_editing.cpp
-    void ImportActionExecute();     // mainform_importexport.cpp
-    void ExportActionExecute();     // mainform_importexport.cpp
-    void PrintActionExecute();      // mainform_report.cpp
-
-    // Adding and finding (mainform_adding.cpp, mainform_editing.cpp).
-    bool IsCurrentVrfFile(const std::string& path) const; // names the open verification file
-    void FindDlgFind();                                   // the find dialog's "find next"
-
+    // ---- Calculate and check (mainform_calccheck.cpp) --------------------------------------
+    void CalcActionExecute();
+    void CalcAllActionExecute();
+    void CheckActionExecute();
+    void CheckAllActionExecute();
+    // The rows a Calculate or Check runs on: the selected rows when two or more are selected,
+    // else the current row alone.
+    std::vector<int> CommandRows() const;
+    // The result text in the status line; after a break it says so, also in an error dialog.
+    void ShowResult(const std::string& format, int count, int errors, bool interrupted);
+    // Draws every row again after entries' states changed.
+    void RepaintRows();
+    void EndWithResult(TLongRun& run, const std::string& format, int count);
+    void CompareListHash(const TWindowRun& run, bool& passed);
+    // Returns true when the program was told to end: the command then stops.
+    bool FinishUnattendedCheck(bool passed);
     // The summary of a check of all files: a message when it passed, else the failure
-    // lines of CheckErrors under a head (mainform_calccheck.cpp).
+    // lines of CheckErrors under a head.
     void ShowCheckSummary(bool passed);
-    // The unattended import of the /i list: read, calculate, save, exit code
-    // (mainform_importexport.cpp).
+
+    // ---- Adding (mainform_adding.cpp) ------------------------------------------------------
+    void AddFileActionExecute();
+    bool RunAddForm();
+    bool PickCandidates(std::vector<std::string>& candidates, TSkippedNames& skipped);
+    bool CollectCandidates(std::vector<std::string>& candidates, TSkippedNames& skipped);
+    void AddCandidates(TLongRun& run, const std::vector<std::string>& candidates);
+    void EndAdding(TLongRun& run);
+    void CollectAndAdd(TSkippedNames& skipped);
+
+    // ---- Editing and finding (mainform_editing.cpp) ----------------------------------------
+    void DeleteFileActionExecute();
+    void ClearActionExecute();
+    void FindActionExecute();
+    void FindDlgFind(); // the find dialog's "find next"
+
+    // ---- Import and export (mainform_importexport.cpp) ------------------------------------
+    void ImportActionExecute();
+    void ExportActionExecute();
+    // The unattended import of the /i list: read, calculate, save, exit code.
     void ImportAndCalc();
 
-    // Runs a command through the last-resort display: any exception is shown, and the
-    // cursor, the progress bar and the ready (or no-list) state are restored.
-    // Returns false when the command failed that way.
-    bool RunCommand(const std::function<void()>& command);
+    // ---- Report (mainform_report.cpp) ------------------------------------------------------
+    void PrintActionExecute();
+
+    // ---- The document and the window's state -------------------------------------------------
+    TDocument Doc;
+    TAddSettings Adding;
+    // Where the next open or import dialog starts (CP1251): the directory of the last
+    // imported file, empty for the current directory.
+    std::string OpenDlgStartDir;
+    TWorkState WorkState = TWorkState::NoList;
+    bool BreakAsked = false; // the operator asked to stop the running operation
+    bool ShowWindowOnStart = true;
+    bool EndRequestedFlag = false;
+    bool DescriptionEditable = true; // false while the field shows the description in part
+    std::string StatusLine;          // the status line's text as written (CP1251)
 
     // ---- Actions -------------------------------------------------------------------------
     QAction* CreateAction = nullptr;
@@ -192,43 +301,6 @@ class TMainForm : public QMainWindow {
     QTimer* Timer = nullptr; // the end timer
     // The find dialog: created at the first Find, then kept for the window's life.
     TFindDialog* FindDlg = nullptr;
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    void FormCreate();
-    // Building the window (mainform_layout.cpp).
-    void CreateActions();
-    void CreateMenus();
-    void CreateLayout();
-    QWidget* CreateTopStrip();
-    QWidget* CreateToolPanel();
-    void FitToolButtons();
-    void FitToolArea();
-    // The default size (wide enough for a whole hash in the status line), fitted to the screen
-    // and centred on it.
-    void PlaceOnScreen();
-    QWidget* CreateMainArea();
-    void ConnectActions();
-    // List view (mainform_listview.cpp).
-    void SetupListView();
-    bool ListLBKeyDown(QKeyEvent* event);
-    void ShowFilesPopup(const QPoint& position);
-    // After a failure no command caught.
-    void RecoverFromFailure(const std::string& message);
-    // The file chosen in the save dialog (CP1251), or empty when cancelled.
-    std::string ChooseSaveFile(bool saveAs);
-    // Where the open and save dialogs start: the folder of the current list, when it has a
-    // file, else where the last import was read.
-    QString DialogStartDir() const;
-
-    std::unique_ptr<TVerItemList> VerListPtr;
     TFileListModel* Model = nullptr;
-    bool EndRequestedFlag = false;
-    bool DescriptionEditable = true; // false while the field shows the description in part
-    std::string StatusLine;          // the status line's text as written (CP1251)
     QTimer* EndLoopTimer = nullptr;
 };

@@ -26,8 +26,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
 // Files left out on the way, reported once after the command: names CP1251 cannot hold
 // (UTF-8), and folders whose files' full paths pass the system's limit.
 struct TSkippedNames {
@@ -35,177 +33,16 @@ struct TSkippedNames {
     std::vector<TLongPathFolder> TooLong;
 };
 
+namespace {
+
 std::string Lossy(const QString& text) {
     return Utf8ToCp1251Lossy(text.toStdString());
-}
-
-// Step 1: the dialog. False when it was cancelled; on OK the choices are taken over.
-bool RunAddForm(TMainForm& w) {
-    TAddForm form(&w);
-    form.Load({w.AddAbsolute, w.AddFiles, w.AddSubDirs, w.AddMasks, ""});
-    form.DirCE->Edit->setText(w.DirEdt->text());
-    if (ExecuteAddForm(form) != QDialog::Accepted)
-        return false;
-    QString unrepresentable;
-    const std::optional<TAddChoices> choices = form.Choices(&unrepresentable);
-    if (!choices) {
-        ShowErr(Ansi("Текст ") + Lossy(unrepresentable) +
-                Ansi(" содержит символы вне кодовой страницы 1251."));
-        return false;
-    }
-    w.AddAbsolute = choices->AddAbsolute;
-    w.AddFiles = choices->AddFiles;
-    w.AddSubDirs = choices->AddSubDirs;
-    w.AddMasks = choices->AddMasks;
-    // Taken as typed, without the existence check of the base-directory field itself.
-    w.DirEdt->setText(Q(choices->BaseDir));
-    w.VerList().BaseDir = choices->BaseDir;
-    return true;
 }
 
 // The directory part of a path, ending in "/".
 std::string DirectoryPart(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Step 2, picking files. False when the operator cancelled.
-bool PickCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkippedNames& skipped) {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogRequest::OpenFiles;
-    request.Title = Text("Выбор файла(ов) для верификации");
-    // "*.*" is the all-files mask here; as a Qt pattern it would hide names without a dot.
-    request.Filter = Text("Все файлы *.*") + "|*";
-    request.StartDir = w.AddAbsolute ? Q(w.AddLastDir) : w.DirEdt->text();
-    const QStringList chosen = RunFileDialog(&w, request);
-    if (chosen.isEmpty())
-        return false;
-    candidates.reserve(static_cast<size_t>(chosen.size()));
-    for (const QString& name : chosen) {
-        std::string utf8 = name.toStdString();
-        if (auto cp1251 = Utf8ToCp1251(utf8))
-            candidates.push_back(std::move(*cp1251));
-        else
-            skipped.Unrepresentable.push_back(std::move(utf8));
-    }
-    // The first file's directory, when CP1251 can hold it.
-    if (auto first = Utf8ToCp1251(DirectoryPart(chosen.first().toStdString())))
-        w.AddLastDir = *first;
-    return true;
-}
-
-// Step 2, collecting a directory by masks. False when cancelled or interrupted.
-bool CollectCandidates(TMainForm& w, std::vector<std::string>& candidates, TSkippedNames& skipped) {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogRequest::Folder;
-    request.Title = Text("Выберите каталог для добавления файлов");
-    request.StartDir = Q(w.AddLastDir);
-    const QStringList chosen = RunFileDialog(&w, request);
-    if (chosen.isEmpty())
-        return false;
-    const std::string utf8 = chosen.first().toStdString();
-    const std::optional<std::string> directory = Utf8ToCp1251(utf8);
-    if (!directory) {
-        ShowErr(Ansi("Каталог ") + Utf8ToCp1251Lossy(utf8) +
-                Ansi(" пропущен: его имя содержит символы вне кодовой страницы 1251."));
-        return false;
-    }
-    w.AddLastDir = *directory;
-    w.SetStatusText(Ansi("Получение списка файлов ") + w.AddMasks + Ansi(" из каталога ") +
-                    *directory + "  ");
-    FindFiles(candidates, *directory, w.AddMasks, w.AddSubDirs, w.BreakRequested,
-              &skipped.Unrepresentable, &skipped.TooLong);
-    return !w.BreakRequested;
-}
-
-// Step 4: adds the candidates in order until the end, an interruption, or a file outside the base
-// directory in relative mode.
-// The progress is shown and the window runs its pending events at most once per interval:
-// every added row makes the list view lay out all its rows again the next time events run, so
-// running them for every candidate would make adding grow with the square of the list.
-void AddCandidates(TMainForm& w, TLongRun& run, const std::vector<std::string>& candidates) {
-    TVerItemList& list = w.VerList();
-    // The exact look-up by name, kept in step with the list, so that adding stays linear.
-    std::unordered_set<std::string> names;
-    names.reserve(static_cast<size_t>(list.Count()) + candidates.size());
-    for (int i = 0; i < list.Count(); ++i)
-        names.insert(list.Strings(i));
-
-    const std::string total = std::to_string(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        run.SetPosition(static_cast<int>(i));
-        run.Turn();
-        if (w.BreakRequested)
-            return;
-        const std::string& path = candidates[i];
-        if (!FileExists(path))
-            continue;
-        std::string name = path;
-        if (!w.AddAbsolute) {
-            name = RelativeName(path, list.BaseDir);
-            if (name.empty()) {
-                run.Show();
-                ShowErr(Ansi("Файл ") + path + Ansi(" не принадлежит базовому каталогу ") +
-                        list.BaseDir +
-                        Ansi(". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."));
-                return;
-            }
-        }
-        if (w.IsCurrentVrfFile(path)) {
-            run.Show();
-            if (!AskQuery(Ansi("Файл ") + path +
-                          Ansi(" является текущим файлом верификации. Добавить?")))
-                continue;
-        }
-        if (names.contains(name)) {
-            run.Show();
-            if (!AskQuery(Ansi("Файл ") + name +
-                          Ansi(" уже имеется в списке верификации. Добавить?")))
-                continue;
-        }
-        auto item = std::make_unique<TVerItem>();
-        item->FileName = name;
-        w.Modified = true;
-        w.ListModel().AppendItem(std::move(item));
-        run.SetStatus(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
-                      name);
-        names.insert(std::move(name));
-    }
-    run.Show();
-}
-
-// Step 5, after every way out of steps 2 to 4.
-void EndAdding(TMainForm& w, TLongRun& run) {
-    const bool interrupted = w.BreakRequested;
-    run.End();
-    // The last row becomes the current row; the selection stays as it is.
-    if (const int last = w.ListModel().rowCount() - 1; last >= 0) {
-        const QModelIndex index = w.ListModel().index(last);
-        w.ListLB->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        w.ListLB->scrollTo(index);
-    }
-    w.UpdateCounters();
-    if (interrupted)
-        w.SetStatusText(Ansi("Операция была прервана пользователем. "));
-    w.ListLB->setFocus();
-}
-
-// Steps 2 to 5.
-void CollectAndAdd(TMainForm& w, TSkippedNames& skipped) {
-    TLongRun run(w, wsRunning);
-    TLongRun::Guarded(
-        [&] {
-            std::vector<std::string> candidates;
-            const bool collected = w.AddFiles ? PickCandidates(w, candidates, skipped)
-                                              : CollectCandidates(w, candidates, skipped);
-            if (!collected)
-                return;
-            // A range of one value would show Qt's busy indicator instead of an empty bar.
-            run.ShowBar(std::max(static_cast<int>(candidates.size()) - 1, 1));
-            if (!candidates.empty())
-                AddCandidates(w, run, candidates);
-        },
-        [&](bool) { EndAdding(w, run); });
 }
 
 // Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
@@ -250,14 +87,171 @@ void ReportSkippedNames(const TSkippedNames& skipped) {
 
 } // namespace
 
+// Step 1: the dialog. False when it was cancelled; on OK the choices are taken over.
+bool TMainForm::RunAddForm() {
+    TAddForm form(this);
+    form.Load({Adding.Absolute, Adding.Files, Adding.SubDirs, Adding.Masks, ""});
+    form.DirCE->Edit->setText(DirEdt->text());
+    if (ExecuteAddForm(form) != QDialog::Accepted)
+        return false;
+    QString unrepresentable;
+    const std::optional<TAddChoices> choices = form.Choices(&unrepresentable);
+    if (!choices) {
+        ShowErr(Ansi("Текст ") + Lossy(unrepresentable) +
+                Ansi(" содержит символы вне кодовой страницы 1251."));
+        return false;
+    }
+    Adding.Absolute = choices->AddAbsolute;
+    Adding.Files = choices->AddFiles;
+    Adding.SubDirs = choices->AddSubDirs;
+    Adding.Masks = choices->AddMasks;
+    // Taken as typed, without the existence check of the base-directory field itself.
+    DirEdt->setText(Q(choices->BaseDir));
+    VerList().BaseDir = choices->BaseDir;
+    return true;
+}
+
+// Step 2, picking files. False when the operator cancelled.
+bool TMainForm::PickCandidates(std::vector<std::string>& candidates, TSkippedNames& skipped) {
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::OpenFiles;
+    request.Title = Text("Выбор файла(ов) для верификации");
+    // "*.*" is the all-files mask here; as a Qt pattern it would hide names without a dot.
+    request.Filter = Text("Все файлы *.*") + "|*";
+    request.StartDir = Adding.Absolute ? Q(Adding.LastDir) : DirEdt->text();
+    const QStringList chosen = RunFileDialog(this, request);
+    if (chosen.isEmpty())
+        return false;
+    candidates.reserve(static_cast<size_t>(chosen.size()));
+    for (const QString& name : chosen) {
+        std::string utf8 = name.toStdString();
+        if (auto cp1251 = Utf8ToCp1251(utf8))
+            candidates.push_back(std::move(*cp1251));
+        else
+            skipped.Unrepresentable.push_back(std::move(utf8));
+    }
+    // The first file's directory, when CP1251 can hold it.
+    if (auto first = Utf8ToCp1251(DirectoryPart(chosen.first().toStdString())))
+        Adding.LastDir = *first;
+    return true;
+}
+
+// Step 2, collecting a directory by masks. False when cancelled or interrupted.
+bool TMainForm::CollectCandidates(std::vector<std::string>& candidates, TSkippedNames& skipped) {
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::Folder;
+    request.Title = Text("Выберите каталог для добавления файлов");
+    request.StartDir = Q(Adding.LastDir);
+    const QStringList chosen = RunFileDialog(this, request);
+    if (chosen.isEmpty())
+        return false;
+    const std::string utf8 = chosen.first().toStdString();
+    const std::optional<std::string> directory = Utf8ToCp1251(utf8);
+    if (!directory) {
+        ShowErr(Ansi("Каталог ") + Utf8ToCp1251Lossy(utf8) +
+                Ansi(" пропущен: его имя содержит символы вне кодовой страницы 1251."));
+        return false;
+    }
+    Adding.LastDir = *directory;
+    SetStatusText(Ansi("Получение списка файлов ") + Adding.Masks + Ansi(" из каталога ") +
+                  *directory + "  ");
+    FindFiles(candidates, *directory, Adding.Masks, Adding.SubDirs, BreakAsked,
+              &skipped.Unrepresentable, &skipped.TooLong);
+    return !BreakAsked;
+}
+
+// Step 4: adds the candidates in order until the end, an interruption, or a file outside the base
+// directory in relative mode.
+// The progress is shown and the window runs its pending events at most once per interval:
+// every added row makes the list view lay out all its rows again the next time events run, so
+// running them for every candidate would make adding grow with the square of the list.
+void TMainForm::AddCandidates(TLongRun& run, const std::vector<std::string>& candidates) {
+    TVerItemList& list = VerList();
+    // The exact look-up by name, kept in step with the list, so that adding stays linear.
+    std::unordered_set<std::string> names;
+    names.reserve(static_cast<size_t>(list.Count()) + candidates.size());
+    for (int i = 0; i < list.Count(); ++i)
+        names.insert(list.Strings(i));
+
+    const std::string total = std::to_string(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        run.SetPosition(static_cast<int>(i));
+        run.Turn();
+        if (BreakAsked)
+            return;
+        const std::string& path = candidates[i];
+        if (!FileExists(path))
+            continue;
+        std::string name = path;
+        if (!Adding.Absolute) {
+            name = RelativeName(path, list.BaseDir);
+            if (name.empty()) {
+                run.Show();
+                ShowErr(Ansi("Файл ") + path + Ansi(" не принадлежит базовому каталогу ") +
+                        list.BaseDir +
+                        Ansi(". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."));
+                return;
+            }
+        }
+        if (IsCurrentVrfFile(path)) {
+            run.Show();
+            if (!AskQuery(Ansi("Файл ") + path +
+                          Ansi(" является текущим файлом верификации. Добавить?")))
+                continue;
+        }
+        if (names.contains(name)) {
+            run.Show();
+            if (!AskQuery(Ansi("Файл ") + name +
+                          Ansi(" уже имеется в списке верификации. Добавить?")))
+                continue;
+        }
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = name;
+        Doc.Modified = true;
+        ListModel().AppendItem(std::move(item));
+        run.SetStatus(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
+                      name);
+        names.insert(std::move(name));
+    }
+    run.Show();
+}
+
+// Step 5, after every way out of steps 2 to 4.
+void TMainForm::EndAdding(TLongRun& run) {
+    const bool interrupted = BreakAsked;
+    run.End();
+    FocusLastRow();
+    UpdateCounters();
+    if (interrupted)
+        SetStatusText(Ansi("Операция была прервана пользователем. "));
+}
+
+// Steps 2 to 5.
+void TMainForm::CollectAndAdd(TSkippedNames& skipped) {
+    TLongRun run(*this, TWorkState::Running);
+    TLongRun::Guarded(
+        [&] {
+            std::vector<std::string> candidates;
+            const bool collected = Adding.Files ? PickCandidates(candidates, skipped)
+                                                : CollectCandidates(candidates, skipped);
+            if (!collected)
+                return;
+            // A range of one value would show Qt's busy indicator instead of an empty bar.
+            run.ShowBar(std::max(static_cast<int>(candidates.size()) - 1, 1));
+            if (!candidates.empty())
+                AddCandidates(run, candidates);
+        },
+        [&](bool) { EndAdding(run); });
+}
+
 void TMainForm::AddFileActionExecute() {
-    if (!RunAddForm(*this))
+    if (!RunAddForm())
         return;
     TSkippedNames skipped;
-    CollectAndAdd(*this, skipped);
+    CollectAndAdd(skipped);
     ReportSkippedNames(skipped);
 }
 
 bool TMainForm::IsCurrentVrfFile(const std::string& path) const {
-    return SameFilePath(VrfFullName(VrfFileName, RunOptions().ProgramDir), path);
+    return SameFilePath(VrfFullName(Doc.FileName, RunOptions().ProgramDir), path);
 }

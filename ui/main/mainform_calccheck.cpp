@@ -65,7 +65,9 @@ int StepsPerEntry(int count) {
 // What the window does of a run of the engine: the progress text names the entry being
 // hashed, the bar moves by its bytes, processed rows leave the selection, Check all collects
 // its failure lines, and the break of the operator stops the run.
-class TWindowRun final : public TRunObserver {
+} // namespace
+
+class TMainForm::TWindowRun final : public TRunObserver {
   public:
     struct TOptions {
         // The progress text; null for a run on the current row alone, which shows none.
@@ -74,6 +76,12 @@ class TWindowRun final : public TRunObserver {
         std::vector<std::string>* FailureLines = nullptr;
     };
 
+    // A run on the selected rows shows its progress and deselects them; one on the current
+    // row alone does neither.
+    static TOptions ForSelection(bool several, const std::string& progressFormat) {
+        return {.ProgressFormat = several ? &progressFormat : nullptr, .Deselect = several};
+    }
+
     TWindowRun(TMainForm& form, TLongRun& run, int count, TOptions options)
         : Form(form), Run(run), Count(count), Steps(StepsPerEntry(count)), Options(options) {
         if (Options.ProgressFormat != nullptr)
@@ -81,7 +89,7 @@ class TWindowRun final : public TRunObserver {
     }
 
     void Turn() override { Run.Turn(); }
-    bool StopRequested() override { return Form.BreakRequested; }
+    bool StopRequested() override { return Form.BreakAsked; }
     void EntryStarting(int ordinal, int index) override {
         Ordinal = ordinal;
         if (Options.ProgressFormat == nullptr)
@@ -128,17 +136,15 @@ class TWindowRun final : public TRunObserver {
     int Ordinal = 0;
 };
 
+namespace {
+
 // Calculate and Check: the selected rows when two or more are selected, else the current row
 // alone, with no progress shown and the selection left as it is.
 struct TSelectionRun {
-    explicit TSelectionRun(TMainForm& form) {
-        Rows = SelectedRows(*form.ListLB);
+    TSelectionRun(std::vector<int> selected, int current) : Rows(std::move(selected)) {
         Several = Rows.size() >= 2;
         if (!Several)
-            Rows = {form.CurrentRow()};
-    }
-    TWindowRun::TOptions Options(const std::string& progressFormat) const {
-        return {.ProgressFormat = Several ? &progressFormat : nullptr, .Deselect = Several};
+            Rows = {current};
     }
     int Count() const { return static_cast<int>(Rows.size()); }
 
@@ -146,58 +152,59 @@ struct TSelectionRun {
     bool Several = false;
 };
 
+} // namespace
+
 // The result text in the status line; after a break it says so, also in an error dialog.
-void ShowResult(TMainForm& form, const std::string& format, int count, int errors,
-                bool interrupted) {
+void TMainForm::ShowResult(const std::string& format, int count, int errors, bool interrupted) {
     const std::string result = FormatText(format, count, errors);
     if (interrupted) {
-        form.SetStatusText(InterruptedText() + result);
+        SetStatusText(InterruptedText() + result);
         ShowErr(InterruptedText());
     } else {
-        form.SetStatusText(result);
+        SetStatusText(result);
     }
 }
 
 // Draws every row again after entries' states changed.
-void RepaintRows(TMainForm& form) {
-    form.ListModel().RefreshRows();
-    form.ListLB->viewport()->update();
+void TMainForm::RepaintRows() {
+    ListModel().RefreshRows();
+    ListLB->viewport()->update();
 }
 
 // The completion of Calculate, Calculate all and Check: the window is ready again, then the
 // counters, the result text with `count` and the error counter, and the rows are shown.
-void EndWithResult(TMainForm& form, TLongRun& run, const std::string& format, int count) {
-    // The ready state sets BreakRequested again, so the interruption is read first.
-    const bool interrupted = form.BreakRequested;
+void TMainForm::EndWithResult(TLongRun& run, const std::string& format, int count) {
+    // The ready state sets BreakAsked again, so the interruption is read first.
+    const bool interrupted = BreakAsked;
     run.End();
-    form.UpdateCounters();
-    ShowResult(form, format, count, form.VerList().ErrorCount, interrupted);
-    RepaintRows(form);
+    UpdateCounters();
+    ShowResult(format, count, VerList().ErrorCount, interrupted);
+    RepaintRows();
 }
 
 // The list itself, compared only while no entry failed: the list's stored hash says
 // nothing new once a file is known to be bad.
-void CompareListHash(TMainForm& form, const TWindowRun& run, bool& passed) {
-    TVerItemList& list = form.VerList();
+void TMainForm::CompareListHash(const TWindowRun& run, bool& passed) {
+    TVerItemList& list = VerList();
     if (!run.ListHashComputed) {
         const std::string text = Ansi("Ошибка расчета Хэш-функции на файл верификации");
         ++list.ErrorCount;
-        form.CheckErrors.push_back(text);
-        form.SetStatusText(text);
+        Doc.CheckErrors.push_back(text);
+        SetStatusText(text);
         passed = false;
     }
     if (passed && !SameHash(run.ListHash, list.ListHash)) {
         const std::string text = Ansi("Файл верификации искажен");
         ++list.ErrorCount;
-        form.CheckErrors.push_back(text);
-        form.SetStatusText(text);
+        Doc.CheckErrors.push_back(text);
+        SetStatusText(text);
         passed = false;
     }
 }
 
 // The end of an unattended check (started with /v) and of the first check of all files
 // under /c. Returns true when the program was told to end: the command then stops.
-bool FinishUnattendedCheck(TMainForm& form, bool passed) {
+bool TMainForm::FinishUnattendedCheck(bool passed) {
     TRunOptions& options = RunOptions();
     bool endNow = false;
     if (options.HiddenCheck) {
@@ -205,57 +212,52 @@ bool FinishUnattendedCheck(TMainForm& form, bool passed) {
         ExitCode() = passed ? TExitCode::Ok : TExitCode::CheckFailed;
         if (options.ShowOnErrors) {
             if (passed) {
-                form.RequestEnd();
+                RequestEnd();
                 endNow = true;
             } else {
                 // The operator sees the failed files; the summary follows in the window.
-                form.ShowOnStart = true;
+                ShowWindowOnStart = true;
             }
         } else {
             if (passed)
-                form.ShowCheckSummary(true);
+                ShowCheckSummary(true);
             else if (!options.CloseAfterRun)
-                form.ShowCheckSummary(false);
-            form.RequestEnd();
+                ShowCheckSummary(false);
+            RequestEnd();
             endNow = true;
         }
     }
     if (options.CloseAfterRun) {
-        options.CloseAfterRun = false;
         ExitCode() = passed ? TExitCode::Ok : TExitCode::CheckFailed;
-        if (options.TimeoutSeconds == 0) {
-            form.RequestEnd();
+        EndAfterRun();
+        options.CloseAfterRun = false;
+        if (options.TimeoutSeconds == 0)
             endNow = true;
-        } else {
-            form.Timer->setInterval(options.TimeoutSeconds * 1000);
-            form.Timer->start();
-        }
     }
     return endNow;
 }
-
-} // namespace
 
 // ---- Calculate ----------------------------------------------------------------------------------
 
 void TMainForm::CalcActionExecute() {
     if (ListModel().rowCount() == 0 || CurrentRow() < 0)
         return;
-    TLongRun run(*this, wsRunning);
+    TLongRun run(*this, TWorkState::Running);
     VerList().ErrorCount = 0;
     UpdateCounters();
-    const TSelectionRun selection(*this);
-    TWindowRun observer(*this, run, selection.Count(), selection.Options(CalcProgressText()));
+    const TSelectionRun selection(SelectedRows(*ListLB), CurrentRow());
+    TWindowRun observer(*this, run, selection.Count(),
+                        TWindowRun::ForSelection(selection.Several, CalcProgressText()));
     TLongRun::Guarded(
         [&] {
             RunEntries(VerList(), {.Kind = TRunKind::Calc, .Rows = &selection.Rows}, observer);
-            Modified = true;
+            Doc.Modified = true;
         },
-        [&](bool) { EndWithResult(*this, run, CalcResultText(), observer.Processed); });
+        [&](bool) { EndWithResult(run, CalcResultText(), observer.Processed); });
 }
 
 void TMainForm::CalcAllActionExecute() {
-    TLongRun run(*this, wsRunning);
+    TLongRun run(*this, TWorkState::Running);
     TVerItemList& list = VerList();
     list.ErrorCount = 0;
     TWindowRun observer(*this, run, list.Count(), {.ProgressFormat = &CalcProgressText()});
@@ -264,9 +266,9 @@ void TMainForm::CalcAllActionExecute() {
             // The list's own hash also after a break: it then covers the entries as they are.
             RunEntries(list, {.Kind = TRunKind::Calc, .ListHash = true}, observer);
             list.CheckedCount = 0;
-            Modified = true;
+            Doc.Modified = true;
         },
-        [&](bool) { EndWithResult(*this, run, CalcResultText(), observer.Processed); });
+        [&](bool) { EndWithResult(run, CalcResultText(), observer.Processed); });
 }
 
 // ---- Check --------------------------------------------------------------------------------------
@@ -277,53 +279,54 @@ void TMainForm::CheckActionExecute() {
     TVerItemList& list = VerList();
     list.CheckedCount = 0;
     list.ErrorCount = 0;
-    TLongRun run(*this, wsRunning);
-    const TSelectionRun selection(*this);
-    TWindowRun observer(*this, run, selection.Count(), selection.Options(CheckProgressText()));
+    TLongRun run(*this, TWorkState::Running);
+    const TSelectionRun selection(SelectedRows(*ListLB), CurrentRow());
+    TWindowRun observer(*this, run, selection.Count(),
+                        TWindowRun::ForSelection(selection.Several, CheckProgressText()));
     TLongRun::Guarded(
         [&] { RunEntries(list, {.Kind = TRunKind::Check, .Rows = &selection.Rows}, observer); },
-        [&](bool) { EndWithResult(*this, run, CheckResultText(), list.CheckedCount); });
+        [&](bool) { EndWithResult(run, CheckResultText(), list.CheckedCount); });
 }
 
 void TMainForm::CheckAllActionExecute() {
-    CheckErrors.clear();
-    TLongRun run(*this, wsRunning);
+    Doc.CheckErrors.clear();
+    TLongRun run(*this, TWorkState::Running);
     bool passed = true;
     TVerItemList& list = VerList();
     list.CheckedCount = 0;
     list.ErrorCount = 0;
     TWindowRun observer(*this, run, list.Count(),
-                        {.ProgressFormat = &CheckProgressText(), .FailureLines = &CheckErrors});
+                        {.ProgressFormat = &CheckProgressText(), .FailureLines = &Doc.CheckErrors});
     TLongRun::Guarded(
         [&] {
             // The list itself also after a break.
             const TRunResult result =
                 RunEntries(list, {.Kind = TRunKind::Check, .ListHash = true}, observer);
             passed = result.Errors == 0;
-            CompareListHash(*this, observer, passed);
+            CompareListHash(observer, passed);
         },
         [&](bool failed) {
             // A check cut short by a failure has not shown the files to be intact.
             if (failed)
                 passed = false;
-            const bool interrupted = BreakRequested;
+            const bool interrupted = BreakAsked;
             run.End();
-            if (FinishUnattendedCheck(*this, passed))
+            if (FinishUnattendedCheck(passed))
                 return;
             UpdateCounters();
             if (interrupted) {
-                ShowResult(*this, CheckResultText(), list.CheckedCount, list.ErrorCount, true);
+                ShowResult(CheckResultText(), list.CheckedCount, list.ErrorCount, true);
             } else {
                 ShowCheckSummary(passed);
                 SetStatusText(FormatText(CheckResultText(), list.CheckedCount, list.ErrorCount));
             }
-            RepaintRows(*this);
+            RepaintRows();
         });
 }
 
 void TMainForm::ShowCheckSummary(bool passed) {
     const TVerItemList& list = VerList();
-    const std::string fileLine = Ansi("Имя файла верификации: ") + VrfFileName;
+    const std::string fileLine = Ansi("Имя файла верификации: ") + Doc.FileName;
     const std::string descriptionLine = Ansi("Описание: ") + list.Description;
     // A list never saved has no date; it is formatted like any other all the same.
     const std::string dateLine = Ansi("Дата создания: ") + DateTimeToStr(list.CreationDate);
@@ -342,6 +345,6 @@ void TMainForm::ShowCheckSummary(bool passed) {
         dateLine,
         "",
     };
-    CheckErrors.insert(CheckErrors.begin(), head.begin(), head.end());
-    ShowErrList(CheckErrors);
+    Doc.CheckErrors.insert(Doc.CheckErrors.begin(), head.begin(), head.end());
+    ShowErrList(Doc.CheckErrors);
 }

@@ -61,13 +61,13 @@ void TMainForm::DeleteFileActionExecute() {
         // The current row goes, also when it is not the one selected row.
         const int rows[] = {current};
         Model->RemoveRows(rows);
-        Modified = true;
+        Doc.Modified = true;
     } else if (AskQuery(Ansi("Выбрано записей: ") + std::to_string(selectedCount) +
                         Ansi(". Удалить ?"))) {
         const TBusyCursor busy;
         const std::vector<int> doomed = SelectedRowsInOrder(selected);
         Model->RemoveRows(doomed);
-        Modified = true;
+        Doc.Modified = true;
     }
     // The current row keeps its position, which now shows the row that followed the deleted ones,
     // or moves to the new last row.
@@ -86,7 +86,7 @@ void TMainForm::ClearActionExecute() {
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Model->ClearRows();
-    Modified = true;
+    Doc.Modified = true;
 }
 
 namespace {
@@ -125,7 +125,7 @@ void TMainForm::FindActionExecute() {
 
 void TMainForm::FindDlgFind() {
     // Moving the current row while an operation runs would confuse it.
-    if (!FindDlg || WorkState != wsReady)
+    if (!FindDlg || WorkState != TWorkState::Ready)
         return;
     if (!FindInListBox(*ListLB, *FindDlg))
         ShowMsg(Ansi("Не найдено файлов содержащих строку \"") + FindDlg->FindTextLossy() +

@@ -35,7 +35,7 @@ std::string DirectoryOf(const std::string& path) {
 
 // One file name from a file dialog, as CP1251; empty when cancelled or not representable
 // (which has then been reported).
-std::string ChosenFile(TMainForm& form, TFileDialogRequest::TKind kind, const char* title,
+std::string ChosenFile(QWidget* parent, TFileDialogRequest::TKind kind, const char* title,
                        const QString& startDir = {}) {
     TFileDialogRequest request;
     request.Kind = kind;
@@ -43,7 +43,7 @@ std::string ChosenFile(TMainForm& form, TFileDialogRequest::TKind kind, const ch
     request.Filter = Text(kTextFilter);
     request.DefaultSuffix = "txt";
     request.StartDir = startDir;
-    const QStringList chosen = RunFileDialog(&form, request);
+    const QStringList chosen = RunFileDialog(parent, request);
     std::string name;
     // Several files may be selected for an import; only the first is read.
     if (chosen.isEmpty() || !AnsiFileName(chosen.first(), name))
@@ -51,20 +51,9 @@ std::string ChosenFile(TMainForm& form, TFileDialogRequest::TKind kind, const ch
     return name;
 }
 
-// Makes the last row the current one (the selection stays as it is) and gives the list the
-// focus.
-void FocusLastRow(TMainForm& form) {
-    if (const int last = form.ListModel().rowCount() - 1; last >= 0) {
-        const QModelIndex index = form.ListModel().index(last);
-        form.ListLB->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        form.ListLB->scrollTo(index);
-    }
-    form.ListLB->setFocus();
-}
-
 // True when the name may be added: asks about the current verification file and about a
 // name already listed.
-bool MayImport(TMainForm& form, const std::string& name,
+bool MayImport(const TMainForm& form, const std::string& name,
                const std::unordered_set<std::string>& listed) {
     if (form.IsCurrentVrfFile(name) &&
         !AskQuery(Ansi("Файл ") + name + Ansi(" является текущим файлом верификации. Добавить?")))
@@ -73,19 +62,6 @@ bool MayImport(TMainForm& form, const std::string& name,
         !AskQuery(Ansi("Файл ") + name + Ansi(" уже имеется в списке верификации. Добавить?")))
         return false;
     return true;
-}
-
-// After an unattended import: end at once, after the time-out, or not at all.
-void EndImportRun(TMainForm& form) {
-    const TRunOptions& options = RunOptions();
-    if (!options.CloseAfterRun)
-        return;
-    if (options.TimeoutSeconds == 0) {
-        form.RequestEnd();
-    } else {
-        form.Timer->setInterval(options.TimeoutSeconds * 1000);
-        form.Timer->start();
-    }
 }
 
 // True when every entry has a hash from this run: no calculation failed, none was cut off
@@ -103,7 +79,7 @@ bool EveryHashCalculated(const TVerItemList& list) {
 
 void TMainForm::ExportActionExecute() {
     const std::string fileName =
-        ChosenFile(*this, TFileDialogRequest::SaveFile, "Выберите файл для экспорта");
+        ChosenFile(this, TFileDialogRequest::SaveFile, "Выберите файл для экспорта");
     if (fileName.empty())
         return;
     if (FileExists(fileName) &&
@@ -116,7 +92,7 @@ void TMainForm::ExportActionExecute() {
 }
 
 void TMainForm::ImportActionExecute() {
-    const std::string fileName = ChosenFile(*this, TFileDialogRequest::OpenFiles,
+    const std::string fileName = ChosenFile(this, TFileDialogRequest::OpenFiles,
                                             "Выберите файл для импорта", Q(OpenDlgStartDir));
     if (fileName.empty()) {
         UpdateCounters();
@@ -126,7 +102,7 @@ void TMainForm::ImportActionExecute() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Also when the file cannot be read: the cursor, the counters and the focus come back.
     const TScopeExit ending([this] {
-        FocusLastRow(*this);
+        FocusLastRow();
         UpdateCounters();
         QApplication::restoreOverrideCursor();
     });
@@ -142,7 +118,7 @@ void TMainForm::ImportActionExecute() {
             continue;
         auto item = std::make_unique<TVerItem>();
         item->FileName = name;
-        Modified = true;
+        Doc.Modified = true;
         ListModel().AppendItem(std::move(item));
         listed.insert(name);
     }
@@ -154,7 +130,7 @@ void TMainForm::ImportAndCalc() {
     std::vector<std::string> lines;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        SetWorkState(wsBusy);
+        SetWorkState(TWorkState::Busy);
         const TScopeExit ending([this] {
             UpdateCounters();
             QApplication::restoreOverrideCursor();
@@ -164,12 +140,12 @@ void TMainForm::ImportAndCalc() {
         } catch (...) {
             // Nothing was imported, so nothing can be saved: a scheduled job must not take
             // this for success, nor wait for an operator when it asked to end.
-            SetWorkState(wsReady);
+            SetWorkState(TWorkState::Ready);
             ExitCode() = TExitCode::ImportIncomplete;
-            EndImportRun(*this);
+            EndAfterRun();
             throw;
         }
-        VrfFileName = options.ImportFileOption + ".vrf";
+        Doc.FileName = options.ImportFileOption + ".vrf";
         VerList().BaseDir = options.BaseDirOption;
         DirEdt->setText(Q(options.BaseDirOption));
         if (!lines.empty()) {
@@ -183,7 +159,7 @@ void TMainForm::ImportAndCalc() {
         }
         // One reset of the rows for the whole list: nothing was drawn in between.
         ListModel().ResetRows();
-        Modified = lines.size() > 1;
+        Doc.Modified = lines.size() > 1;
     }
 
     try {
@@ -192,24 +168,24 @@ void TMainForm::ImportAndCalc() {
         // A calculation cut short leaves hashes missing and saves nothing: the run must
         // neither count as a success nor wait for an operator when it asked to end.
         ExitCode() = TExitCode::ImportIncomplete;
-        EndImportRun(*this);
+        EndAfterRun();
         throw;
     }
     if (!EveryHashCalculated(VerList())) {
         ExitCode() = TExitCode::ImportIncomplete;
-        EndImportRun(*this);
+        EndAfterRun();
         return;
     }
     bool saved = false;
-    TLongRun::Guarded([&] { saved = SaveList(false, false, true); },
+    TLongRun::Guarded([&] { saved = SaveList({.StayBusy = true}); },
                       [&](bool) {
                           if (!saved) {
                               ExitCode() = TExitCode::SaveFailed;
-                              if (WorkState != wsReady)
-                                  SetWorkState(wsReady);
+                              if (WorkState != TWorkState::Ready)
+                                  SetWorkState(TWorkState::Ready);
                           }
-                          if (!RunOptions().CloseAfterRun && WorkState != wsReady)
-                              SetWorkState(wsReady);
-                          EndImportRun(*this);
+                          if (!RunOptions().CloseAfterRun && WorkState != TWorkState::Ready)
+                              SetWorkState(TWorkState::Ready);
+                          EndAfterRun();
                       });
 }

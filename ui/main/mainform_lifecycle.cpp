@@ -77,8 +77,7 @@ void SetErrorDisplayHook(TErrorDisplayHook hook) {
 
 // ---- Creation and destruction -----------------------------------------------------------
 
-TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent), VerListPtr(std::make_unique<TVerItemList>(RunOptions().ProgramDir)) {
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), Doc(RunOptions().ProgramDir) {
     setObjectName("MainForm");
     FormCreate();
 }
@@ -131,22 +130,19 @@ void TMainForm::FormCreate() {
     // Keeps asking the event loop to stop until the loop that runs the program has seen it.
     EndLoopTimer = new QTimer(this);
     EndLoopTimer->setInterval(0);
-    connect(EndLoopTimer, &QTimer::timeout, this, [] { QCoreApplication::exit(static_cast<int>(ExitCode())); });
+    connect(EndLoopTimer, &QTimer::timeout, this,
+            [] { QCoreApplication::exit(static_cast<int>(ExitCode())); });
 
     // The window sees Esc before the focused control, wherever the focus is.
     qApp->installEventFilter(this);
 
-    SetWorkState(wsNoList);
+    SetWorkState(TWorkState::NoList);
     NewList();
-    CheckErrors.clear();
-    AddAbsolute = true;
-    AddFiles = true;
-    AddSubDirs = false;
-    AddMasks = "*.*";
-    AddLastDir = RunOptions().ProgramDir;
+    Doc.CheckErrors.clear();
+    Adding = {.LastDir = RunOptions().ProgramDir};
     FormResize();
     UpdateCounters();
-    ShowOnStart = !RunOptions().HiddenCheck;
+    ShowWindowOnStart = !RunOptions().HiddenCheck;
     RunCommand([this] { RunStartupActions(); });
 }
 
@@ -182,29 +178,27 @@ void TMainForm::ConnectActions() {
 
 // ---- Work states --------------------------------------------------------------------------
 
-void TMainForm::SetWorkState(int state) {
-    if (state != wsReady && state != wsRunning && state != wsBusy)
-        state = wsNoList;
-    const bool listWasDisabled = WorkState != wsReady;
+void TMainForm::SetWorkState(TWorkState state) {
+    const bool listWasDisabled = WorkState != TWorkState::Ready;
     WorkState = state;
-    BreakBtn->setVisible(state == wsRunning);
-    ExitBtn->setVisible(state != wsRunning);
-    if (state == wsRunning)
-        BreakRequested = false;
-    else if (state != wsBusy)
-        BreakRequested = true;
+    BreakBtn->setVisible(state == TWorkState::Running);
+    ExitBtn->setVisible(state != TWorkState::Running);
+    if (state == TWorkState::Running)
+        BreakAsked = false;
+    else if (state != TWorkState::Busy)
+        BreakAsked = true;
     UpdateActions();
     // Disabling the list moved the keyboard focus to the next control (the base directory
     // field); the list gets it back, so that the arrow keys move in it again and a stray key
     // changes no field.
-    if (state == wsReady && listWasDisabled)
+    if (state == TWorkState::Ready && listWasDisabled)
         ListLB->setFocus();
 }
 
 void TMainForm::UpdateActions() {
-    const bool ready = WorkState == wsReady;
-    const bool readyOrNoList = ready || WorkState == wsNoList;
-    const bool listCommands = ready && VerListPtr && VerListPtr->Count() > 0;
+    const bool ready = WorkState == TWorkState::Ready;
+    const bool readyOrNoList = ready || WorkState == TWorkState::NoList;
+    const bool listCommands = ready && VerList().Count() > 0;
     for (QAction* action : {CreateAction, OpenAction, ExitAction, HelpAction})
         action->setEnabled(readyOrNoList);
     for (QAction* action : {CloseAction, SaveAction, SaveAsAction, ImportAction, ExportAction,
@@ -234,7 +228,7 @@ void TMainForm::SetCaptionFor(const std::string& vrfFileName) {
 
 void TMainForm::NewList() {
     SetCaptionFor("");
-    VrfFileName.clear();
+    Doc.FileName.clear();
     Model->SetList(nullptr);
     DirEdt->clear();
     ShowDescription({});
@@ -243,9 +237,9 @@ void TMainForm::NewList() {
     CheckedCountLbl->setText(Text("Проверено:"));
     ErrorCountLbl->setText(Text("Ошибок:"));
     SetStatusText("");
-    VerListPtr = std::make_unique<TVerItemList>(RunOptions().ProgramDir);
-    Model->SetList(VerListPtr.get());
-    Modified = false;
+    Doc.ListPtr = std::make_unique<TVerItemList>(RunOptions().ProgramDir);
+    Model->SetList(&VerList());
+    Doc.Modified = false;
     UpdateActions();
 }
 
@@ -264,9 +258,9 @@ void TMainForm::StoreDescription() {
 }
 
 QString TMainForm::DialogStartDir() const {
-    if (VrfFileName.empty())
+    if (Doc.FileName.empty())
         return Q(OpenDlgStartDir);
-    return QFileInfo(Q(VrfFullName(VrfFileName, RunOptions().ProgramDir))).absolutePath();
+    return QFileInfo(Q(VrfFullName(Doc.FileName, RunOptions().ProgramDir))).absolutePath();
 }
 
 std::string TMainForm::ChooseSaveFile(bool saveAs) {
@@ -283,16 +277,16 @@ std::string TMainForm::ChooseSaveFile(bool saveAs) {
     return name;
 }
 
-bool TMainForm::SaveList(bool askFirst, bool saveAs, bool keepLocked) {
-    if (WorkState != wsReady)
+bool TMainForm::SaveList(TSaveOptions options) {
+    if (WorkState != TWorkState::Ready)
         return true;
-    if (askFirst && !AskQuery(Ansi("Сохранить файл верификации?")))
+    if (options.AskFirst && !AskQuery(Ansi("Сохранить файл верификации?")))
         return true;
     StoreDescription();
 
-    std::string target = VrfFileName;
-    if (saveAs || target.empty()) {
-        const std::string chosen = ChooseSaveFile(saveAs);
+    std::string target = Doc.FileName;
+    if (options.ChooseName || target.empty()) {
+        const std::string chosen = ChooseSaveFile(options.ChooseName);
         if (chosen.empty())
             return false;
         // The existing file is replaced only once the new one is complete (Write).
@@ -309,39 +303,56 @@ bool TMainForm::SaveList(bool askFirst, bool saveAs, bool keepLocked) {
         TBusyCursor busy;
         SetStatusText(Ansi("Подождите, запись файла ") + target);
         TScopeExit clearStatus([this] { SetStatusText(""); });
-        SetWorkState(wsBusy);
+        SetWorkState(TWorkState::Busy);
         if (!VerList().NewFormat &&
             !AskQuery(Ansi("Данный файл верификации записан в старом формате. При сохранении "
                            "файл будет преобразован в новый формат.\r\n\r\nПродолжить ? "))) {
-            SetWorkState(wsReady);
+            SetWorkState(TWorkState::Ready);
             return false;
         }
         // Only a list that is really written takes the chosen name; the title follows
         // it, also when the writing fails.
-        VrfFileName = target;
-        TScopeExit caption([this] { SetCaptionFor(VrfFileName); });
-        written = VerList().Write(VrfFileName);
+        Doc.FileName = target;
+        TScopeExit caption([this] { SetCaptionFor(Doc.FileName); });
+        written = VerList().Write(Doc.FileName);
     }
-    if (!keepLocked || !written)
-        SetWorkState(wsReady);
+    if (!options.StayBusy || !written)
+        SetWorkState(TWorkState::Ready);
     if (written) {
         VerList().NewFormat = true;
-        Modified = false;
+        Doc.Modified = false;
         ShowList();
     }
     return written;
 }
 
+bool TMainForm::MaySetListAside() {
+    // A save is asked for only while the window is ready; SaveList lets any other state pass.
+    return !Doc.Modified || SaveList({.AskFirst = true, .StayBusy = true});
+}
+
+void TMainForm::EndAfterRun() {
+    const TRunOptions& options = RunOptions();
+    if (!options.CloseAfterRun)
+        return;
+    if (options.TimeoutSeconds == 0) {
+        RequestEnd();
+    } else {
+        Timer->setInterval(options.TimeoutSeconds * 1000);
+        Timer->start();
+    }
+}
+
 void TMainForm::CreateActionExecute() {
-    if (WorkState == wsReady && Modified && !SaveList(true, false, true))
+    if (!MaySetListAside())
         return;
     NewList();
-    SetWorkState(wsReady);
+    SetWorkState(TWorkState::Ready);
     ShowList();
 }
 
 void TMainForm::OpenActionExecute() {
-    if (WorkState == wsReady && Modified && !SaveList(true, false, true))
+    if (!MaySetListAside())
         return;
     TFileDialogRequest request;
     request.Kind = TFileDialogRequest::OpenFile;
@@ -353,47 +364,47 @@ void TMainForm::OpenActionExecute() {
     std::string fileName;
     if (chosen.isEmpty() || !AnsiFileName(chosen.first(), fileName)) {
         // A list saved on the way stays open and ready.
-        if (WorkState == wsBusy)
-            SetWorkState(wsReady);
+        if (WorkState == TWorkState::Busy)
+            SetWorkState(TWorkState::Ready);
         return;
     }
 
     NewList();
-    VrfFileName = fileName;
+    Doc.FileName = fileName;
     {
         TBusyCursor busy;
-        SetStatusText(Ansi("Подождите, чтение файла ") + VrfFileName);
+        SetStatusText(Ansi("Подождите, чтение файла ") + Doc.FileName);
         TScopeExit clearStatus([this] { SetStatusText(""); });
-        SetWorkState(wsBusy);
+        SetWorkState(TWorkState::Busy);
         try {
-            VerList().Read(VrfFileName); // reports its own reading failures
+            VerList().Read(Doc.FileName); // reports its own reading failures
         } catch (...) {
             // The file could not be opened at all: nothing was opened, so the window has
             // no list (and no file name that a later save could overwrite).
             NewList();
-            SetWorkState(wsNoList);
+            SetWorkState(TWorkState::NoList);
             throw;
         }
     }
     ShowList();
-    SetWorkState(wsReady);
-    SetCaptionFor(VrfFileName);
-    Modified = false;
+    SetWorkState(TWorkState::Ready);
+    SetCaptionFor(Doc.FileName);
+    Doc.Modified = false;
 }
 
 void TMainForm::SaveActionExecute() {
-    SaveList(false, false, false);
+    SaveList({});
 }
 
 void TMainForm::SaveAsActionExecute() {
-    SaveList(false, true, false);
+    SaveList({.ChooseName = true});
 }
 
 void TMainForm::CloseActionExecute() {
-    if (Modified && !SaveList(true, false, true))
+    if (!MaySetListAside())
         return;
     NewList();
-    SetWorkState(wsNoList);
+    SetWorkState(TWorkState::NoList);
 }
 
 void TMainForm::ExitActionExecute() {
@@ -401,9 +412,7 @@ void TMainForm::ExitActionExecute() {
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
-    canClose = true;
-    if (WorkState == wsReady && Modified)
-        canClose = SaveList(true, false, true);
+    canClose = MaySetListAside();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -419,9 +428,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
     // Closed while a command runs: the command stops as after a break (a file being hashed is
     // left as it was), completes without waiting for the operator, and then the program ends.
-    if (WorkState == wsRunning) {
+    if (WorkState == TWorkState::Running) {
         RequestEnd();
-        BreakRequested = true;
+        BreakAsked = true;
     }
     event->accept();
 }
@@ -430,7 +439,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::RequestEnd() {
     EndRequestedFlag = true;
-    ShowOnStart = false;
+    ShowWindowOnStart = false;
     CloseDialogsForEnd();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
@@ -447,7 +456,7 @@ void TMainForm::TimerTimer() {
 // ---- Break, resize, help, About -------------------------------------------------------------
 
 void TMainForm::BreakBtnClick() {
-    BreakRequested = true;
+    BreakAsked = true;
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -457,14 +466,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            BreakRequested = true;
+            BreakAsked = true;
         if (watched == ListLB && type == QEvent::KeyPress)
             return ListLBKeyDown(static_cast<QKeyEvent*>(event));
     } else if (type == QEvent::Resize && watched == Panel2) {
         FormResize();
     } else if (type == QEvent::Resize && watched == ToolArea) {
         FitToolArea();
-    } else if (type == QEvent::FocusOut && WorkState == wsReady) {
+    } else if (type == QEvent::FocusOut && WorkState == TWorkState::Ready) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving a field for another control of the window, not for a menu or another
         // window.
@@ -520,8 +529,8 @@ bool TMainForm::RunCommand(const std::function<void()>& command) {
 
 void TMainForm::RecoverFromFailure(const std::string& message) {
     Gauge->hide();
-    if (WorkState == wsRunning || WorkState == wsBusy)
-        SetWorkState(wsReady);
+    if (WorkState == TWorkState::Running || WorkState == TWorkState::Busy)
+        SetWorkState(TWorkState::Ready);
     Model->SyncRows();
     UpdateCounters();
     ListLB->viewport()->update();

@@ -33,7 +33,7 @@
 
 void TMainForm::SetupListView() {
     Model = new TFileListModel(this);
-    Model->SetList(VerListPtr.get());
+    Model->SetList(&VerList());
     ListLB->setModel(Model);
     ListLB->setItemDelegate(new TFileListDelegate(ListLB));
     ListLB->setUniformItemSizes(true);
@@ -230,4 +230,13 @@ void TMainForm::ShowDescription(const std::string& description) {
     DescrEdt->setText(DescriptionEditable
                           ? Q(description)
                           : Q(description.substr(0, kLongestEditable)) + QStringLiteral("\u2026"));
+}
+
+void TMainForm::FocusLastRow() {
+    if (const int last = ListModel().rowCount() - 1; last >= 0) {
+        const QModelIndex index = ListModel().index(last);
+        ListLB->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        ListLB->scrollTo(index);
+    }
+    ListLB->setFocus();
 }

@@ -34,11 +34,11 @@ void TMainForm::PrintActionExecute() {
     TReport report;
     std::string failure;
     {
-        TLongRun run(*this, wsRunning);
+        TLongRun run(*this, TWorkState::Running);
         run.ShowBar(VerList().Count());
         try {
-            BuildReport(VerList(), VrfFileName, report, [this, &run](int ordinal, int count) {
-                if (BreakRequested)
+            BuildReport(VerList(), Doc.FileName, report, [this, &run](int ordinal, int count) {
+                if (BreakAsked)
                     return false;
                 run.SetStatus(ProgressText(ordinal, count));
                 run.SetPosition(ordinal - 1);
@@ -48,8 +48,8 @@ void TMainForm::PrintActionExecute() {
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        // The ready state sets BreakRequested again, so the interruption is read first.
-        const bool interrupted = BreakRequested;
+        // The ready state sets BreakAsked again, so the interruption is read first.
+        const bool interrupted = BreakAsked;
         run.End();
         SetStatusText(interrupted ? Ansi("Операция была прервана пользователем. ")
                                   : Ansi("Отчет создан успешно"));
@@ -65,7 +65,7 @@ void TMainForm::PrintActionExecute() {
     if (form.exec() != QDialog::Accepted)
         return;
     try {
-        form.PrintWithDialog(VrfFileName);
+        form.PrintWithDialog(Doc.FileName);
     } catch (const std::exception& error) {
         ShowErr(error.what());
     }

@@ -9,45 +9,41 @@
 
 #include <exception>
 
-namespace {
-
 // Opens the /f file as the current list with the /d base directory. Returns false when the
 // file could not be opened at all; that has then been reported.
-bool OpenStartupList(TMainForm& form) {
+bool TMainForm::OpenStartupList() {
     const TRunOptions& options = RunOptions();
-    form.NewList();
-    form.VrfFileName = options.CheckFileOption;
-    form.VerList().BaseDir = options.BaseDirOption;
+    NewList();
+    Doc.FileName = options.CheckFileOption;
+    VerList().BaseDir = options.BaseDirOption;
     try {
         // Failures inside the file are reported by Read; the start goes on with what was
         // read, and a check then fails on it.
-        form.VerList().Read(form.VrfFileName);
+        VerList().Read(Doc.FileName);
     } catch (const std::exception& failure) {
         // The file exists but cannot be read at all: nothing is open, and no name is kept
         // that a later save could overwrite.
-        form.NewList();
-        form.SetWorkState(wsNoList);
+        NewList();
+        SetWorkState(TWorkState::NoList);
         ShowErr(failure.what());
         return false;
     }
-    form.SetWorkState(wsReady);
-    form.ShowList();
-    form.SetCaptionFor(form.VrfFileName);
-    form.Modified = false;
+    SetWorkState(TWorkState::Ready);
+    ShowList();
+    SetCaptionFor(Doc.FileName);
+    Doc.Modified = false;
     return true;
 }
 
 // An unattended check that cannot reach its own decision has failed: a scheduled job must
 // not take it for a pass, and a hidden window must not stay behind with nothing to end it.
-void FailStartupCheck(TMainForm& form) {
+void TMainForm::FailStartupCheck() {
     TRunOptions& options = RunOptions();
     options.HiddenCheck = false;
     options.CloseAfterRun = false;
     ExitCode() = TExitCode::CheckFailed;
-    form.RequestEnd();
+    RequestEnd();
 }
-
-} // namespace
 
 void TMainForm::RunStartupActions() {
     Timer->stop();
@@ -64,10 +60,10 @@ void TMainForm::RunStartupActions() {
     if (options.CheckFileOption.empty())
         return;
     try {
-        if (!OpenStartupList(*this)) {
+        if (!OpenStartupList()) {
             // A list that cannot be read: there is nothing to check or to show.
             if (options.HiddenCheck)
-                FailStartupCheck(*this);
+                FailStartupCheck();
             return;
         }
         if (options.HiddenCheck)
@@ -76,8 +72,8 @@ void TMainForm::RunStartupActions() {
         // A failure that escaped the steps above (a message that cannot be written to the
         // log, say) before the check decided, or while its summary was shown.
         if (options.HiddenCheck)
-            FailStartupCheck(*this);
-        else if (!ShowOnStart && !EndRequested())
+            FailStartupCheck();
+        else if (!ShowWindowOnStart && !EndRequested())
             RequestEnd();
         throw;
     }
