@@ -4,6 +4,7 @@
 #include "util/cp1251.h"
 #include "util/fd.h"
 #include "util/findfiles.h"
+#include "util/paths.h"
 
 #include <algorithm>
 #include <climits>
@@ -72,15 +73,6 @@ std::string CleanFolder(std::string_view folder) {
     return clean.empty() ? std::string(1, '/') : clean;
 }
 
-std::string Joined(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
-
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -100,13 +92,13 @@ struct TFolderIdHash {
 
 // The folder opened as the check opens the files in it (links followed), with its identity.
 struct TOpenFolder {
-    std::unique_ptr<TFd> Fd;
+    TFd Fd;
     TFolderId Id;
 };
 std::optional<TOpenFolder> OpenFolder(const std::string& utf8Path) {
-    auto fd = std::make_unique<TFd>(::open(utf8Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TFd fd(::open(utf8Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    if (fd->Get() < 0 || ::fstat(fd->Get(), &st) != 0) {
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
         return std::nullopt;
     }
     return TOpenFolder{std::move(fd), {st.st_dev, st.st_ino}};
@@ -187,7 +179,7 @@ class TSearch {
                 }
                 lastText = found->second;
             }
-            Entries.push_back({lastText, NameOf(fileName, split->Name)});
+            Entries.push_back({lastText, EntryName(fileName, split->Name)});
         }
         return true;
     }
@@ -249,16 +241,12 @@ class TSearch {
     }
 
     void ExcludeUtf8(std::string_view utf8Path) {
-        const size_t slash = utf8Path.rfind('/');
-        const std::string folderPath =
-            slash == std::string_view::npos ? "." : std::string(utf8Path.substr(0, slash + 1));
-        const std::optional<TOpenFolder> open = OpenFolder(folderPath);
+        const std::optional<TOpenFolder> open = OpenFolder(OpenableDirectoryOf(utf8Path));
         if (!open) {
             return;
         }
         if (const auto found = FolderOfId.find(open->Id); found != FolderOfId.end()) {
-            Folders[static_cast<size_t>(found->second)].Names.insert(
-                Keep(utf8Path.substr(slash + 1)));
+            Folders[static_cast<size_t>(found->second)].Names.insert(Keep(NameOf(utf8Path)));
         }
     }
 
@@ -275,7 +263,7 @@ class TSearch {
             if (!open || open->Id != folder.Id) {
                 continue;
             }
-            ForEachDirectoryEntry(open->Fd->Get(), [&](std::string_view name, TDirEntryKind kind) {
+            ForEachDirectoryEntry(open->Fd.Get(), [&](std::string_view name, TDirEntryKind kind) {
                 if (!Step()) {
                     return false;
                 }
@@ -297,10 +285,10 @@ class TSearch {
         }
         const std::optional<std::string> name = Utf8ToCp1251(utf8Name);
         if (!name) {
-            Result.Unrepresentable.push_back(Joined(folder.Utf8Path, utf8Name));
+            Result.Unrepresentable.push_back(JoinPath(folder.Utf8Path, utf8Name));
             return;
         }
-        TNewFile file{Joined(folder.Path, *name), {}};
+        TNewFile file{JoinPath(folder.Path, *name), {}};
         if (folder.Relative) {
             file.ListName = RelativeName(file.Path, List.BaseDir);
         }
@@ -313,7 +301,7 @@ class TSearch {
     // The entry's name as the file system takes it. The name ends the resolved path, so it
     // is viewed in the entry's own text unless it reaches into the base directory; only a
     // name beyond ASCII is converted.
-    std::string_view NameOf(const std::string& fileName, std::string_view name) {
+    std::string_view EntryName(const std::string& fileName, std::string_view name) {
         std::string_view kept = std::string_view(fileName).substr(
             fileName.size() - std::min(fileName.size(), name.size()));
         if (kept != name) {
