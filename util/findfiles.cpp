@@ -2,6 +2,7 @@
 
 #include "util/cp1251.h"
 #include "util/hooks.h"
+#include "util/paths.h"
 #include "util/scopeexit.h"
 #include "util/text.h"
 
@@ -125,14 +126,6 @@ DirHandle OpenSubdirectory(const DirHandle& parent, const std::string& rawName) 
 
 // The longest full path the system takes, without its terminating zero.
 constexpr size_t kMaxPath = PATH_MAX - 1;
-
-// No doubled separator when the directory already ends in one (the root "/").
-std::string JoinPath(const std::string& directory, const std::string& name) {
-    if (!directory.empty() && directory.back() == '/') {
-        return directory + name;
-    }
-    return directory + "/" + name;
-}
 
 char32_t Unit(char c) {
     return static_cast<unsigned char>(c);
