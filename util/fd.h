@@ -19,6 +19,8 @@ class TFd {
         return *this;
     }
     int Get() const { return Fd; }
+    // Hands the descriptor over to another owner (say, a directory stream) without closing it.
+    int Release() { return std::exchange(Fd, -1); }
     // Closes now, so that a failed close (written data that may be lost) can be reported:
     // false then, with errno saying why. Closing what is closed is true.
     bool Close() {

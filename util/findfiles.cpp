@@ -1,6 +1,7 @@
 #include "util/findfiles.h"
 
 #include "util/cp1251.h"
+#include "util/fd.h"
 #include "util/hooks.h"
 #include "util/paths.h"
 #include "util/scopeexit.h"
@@ -71,14 +72,14 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// The directory stream of an open directory descriptor, which it then owns; none for -1.
-DirHandle StreamOf(int fd) {
-    if (fd < 0) {
+// The directory stream of an open directory descriptor, which then owns it; none for -1.
+DirHandle StreamOf(TFd fd) {
+    if (fd.Get() < 0) {
         return nullptr;
     }
-    DirHandle dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
+    DirHandle dir(::fdopendir(fd.Get()));
+    if (dir) {
+        fd.Release();
     }
     return dir;
 }
@@ -87,7 +88,7 @@ DirHandle StreamOf(int fd) {
 // swapped for a link after it was listed is still never followed.
 DirHandle OpenDirectory(const std::string& utf8Path, bool followLink) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    return StreamOf(::open(utf8Path.c_str(), flags));
+    return StreamOf(TFd(::open(utf8Path.c_str(), flags)));
 }
 
 // The entries of an open directory without "." and "..", sorted by name in byte order. The
@@ -120,8 +121,8 @@ DirHandle OpenSubdirectory(const DirHandle& parent, const std::string& rawName) 
     if (!parent) {
         return nullptr;
     }
-    return StreamOf(::openat(::dirfd(parent.get()), rawName.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    return StreamOf(TFd(::openat(::dirfd(parent.get()), rawName.c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)));
 }
 
 // The longest full path the system takes, without its terminating zero.
@@ -354,7 +355,7 @@ class Search {
 bool ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit) {
     // A stream of its own on a duplicate, so that closing it leaves the caller's descriptor
     // open; the duplicate shares the read position, which the rewind sets to the start.
-    const DirHandle dir = StreamOf(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    const DirHandle dir = StreamOf(TFd(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0)));
     if (!dir) {
         return false;
     }
