@@ -466,7 +466,7 @@ TEST_F(WholeList, CalcAllCalculatesEveryEntryAndTheListHash) {
     EXPECT_EQ(list->Items(2).CalcMessage, kHashError);
     EXPECT_TRUE(list->Items(3).CalcMessage.empty());
     EXPECT_EQ(list->Items(4).Hash, kEmptyFileHash);
-    EXPECT_EQ(list->Version, "2.0.5"); // before the list hash, which covers it
+    EXPECT_EQ(list->Version, QUELT_VERSION); // before the list hash, which covers it
     EXPECT_TRUE(list->ListHashCalculated);
     THashValue hash{};
     ASSERT_TRUE(list->GetHash(hash));

@@ -65,7 +65,7 @@ TEST(VerItem, ResolvePathJoinsRelativeNamesAsTheyAre) {
 TEST(VerItemList, CreateSetsInitialValues) {
     const TVerItemList list("/opt/quelt/");
     EXPECT_EQ(list.BaseDir, "/opt/quelt");
-    EXPECT_EQ(list.Version, "2.0.5");
+    EXPECT_EQ(list.Version, QUELT_VERSION);
     EXPECT_TRUE(list.Description.empty());
     EXPECT_EQ(list.CreationDate, 0.0);
     EXPECT_EQ(list.ListHash, THashValue{});

@@ -183,8 +183,8 @@ void FillSample(TVerItemList& list) {
 }
 
 std::string SampleLines() {
-    return Lines({kHeader, "2.0.5", Ansi("Проверка"), kDateLine, "2", "./a.txt", "1", RampLine(),
-                  Ansi("/данные/б.txt"), "0", kZeroHashLine});
+    return Lines({kHeader, QUELT_VERSION, Ansi("Проверка"), kDateLine, "2", "./a.txt", "1",
+                  RampLine(), Ansi("/данные/б.txt"), "0", kZeroHashLine});
 }
 
 TEST(DateHexText, WritesMemoryOrderAndReadsBackOnlyEightHexBytes) {
@@ -234,7 +234,7 @@ TEST_F(VrfFileTest, WriteAppendsTheHashOfAllPrecedingBytes) {
         EXPECT_EQ(bytes.substr(lastLine), ReplaceStr(HashToStr(expected), "\r\n", "") + "\r\n");
         if (empty) {
             EXPECT_EQ(bytes.substr(0, lastLine),
-                      Lines({kHeader, "2.0.5", "", DateToHexStr(list.CreationDate), "0"}));
+                      Lines({kHeader, QUELT_VERSION, "", DateToHexStr(list.CreationDate), "0"}));
         }
     }
 }
@@ -297,7 +297,8 @@ TEST_F(VrfFileTest, ReadsCurrentFormatLinesLeniently) {
 
 TEST_F(VrfFileTest, CountThatIsNotANumberGivesNoEntriesAndMissingListHashIsZero) {
     TVerItemList list("/p/");
-    ASSERT_TRUE(ReadBytes(Lines({kHeader, "2.0.5", "", kDateLine, "many", RampLine()}), list));
+    ASSERT_TRUE(
+        ReadBytes(Lines({kHeader, QUELT_VERSION, "", kDateLine, "many", RampLine()}), list));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.ListHash, Ramp()); // the line after the count is the list hash
 
@@ -318,14 +319,14 @@ TEST_F(VrfFileTest, CurrentFormatFailuresKeepWhatWasRead) {
     };
     const Case cases[] = {
         {"hash word that is not hexadecimal",
-         Lines({kHeader, "2.0.5", "d", kDateLine, "2", "./a", "1", RampLine(), "./b", "1",
+         Lines({kHeader, QUELT_VERSION, "d", kDateLine, "2", "./a", "1", RampLine(), "./b", "1",
                 "ZZ" + kZeroHashLine.substr(2)}),
          1, "ZZ"},
         {"fewer entries than announced",
-         Lines({kHeader, "2.0.5", "d", kDateLine, "3", "./a", "1", RampLine(), "./b"}), 1,
+         Lines({kHeader, QUELT_VERSION, "d", kDateLine, "3", "./a", "1", RampLine(), "./b"}), 1,
          Ansi("Файл закончился раньше, чем указано в его заголовке: прочитано записей 1 из 3")},
         {"a count of two thousand million in a short file",
-         Lines({kHeader, "2.0.5", "d", kDateLine, "2000000000"}), 0,
+         Lines({kHeader, QUELT_VERSION, "d", kDateLine, "2000000000"}), 0,
          Ansi("прочитано записей 0 из 2000000000")},
     };
     for (const Case& c : cases) {
@@ -404,7 +405,7 @@ TEST_F(VrfFileTest, ReadsEveryTagOfTheOldFormat) {
     EXPECT_TRUE(Errors.empty());
     EXPECT_FALSE(list.NewFormat);
     EXPECT_TRUE(list.ListHashCalculated);
-    EXPECT_EQ(list.Version, "2.0.5");
+    EXPECT_EQ(list.Version, QUELT_VERSION);
     EXPECT_EQ(list.Description, cyrillic);
     EXPECT_EQ(list.CreationDate, kDate);
     ASSERT_EQ(list.Count(), 4);

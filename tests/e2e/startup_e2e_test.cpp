@@ -56,7 +56,7 @@ TEST(HeadlessStart, NoArgumentsStartsAndEndsWithZero) {
 TEST(HeadlessStart, VersionAndHelpGoToStandardOutput) {
     const ProgramRun version = RunProgram({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "2.0.5\n");
+    EXPECT_EQ(version.out, QUELT_VERSION "\n");
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("/f<file>"), std::string::npos);

@@ -25,6 +25,9 @@ done
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) ||
     { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$work"/pkg/quelt_*.deb)
+# The project's version, which the package, the program, the manual page and the changelog
+# must all carry.
+version=$(dpkg-deb -f "$deb" Version)
 
 # lintian: no error and no warning; the info-level tags left are printed for the record.
 lintian --pedantic --display-info --fail-on error,warning --color never "$deb" \
@@ -49,6 +52,17 @@ grep -q " ./usr/lib/quelt/libhash.so.2 -> " "$work/contents" || fail "the packag
 
 dpkg-deb -x "$deb" "$work/root"
 share="$work/root/usr/share"
+
+# The manual page and the changelog are written with the version filled in (read whole, so
+# that no reader stopping early breaks the pipe).
+man=$(zcat "$share/man/man1/quelt.1.gz")
+changelog=$(zcat "$share/doc/quelt/changelog.gz")
+[[ "$(sed -n 1p <<<"$man")" == *"\"quelt $version\""* ]] ||
+    fail "the manual page does not name version $version"
+[[ "$man$changelog" != *@PROJECT_VERSION@* ]] ||
+    fail "a placeholder left in the manual page or the changelog"
+[ "$(sed -n 1p <<<"$changelog" | cut -d' ' -f2)" = "($version)" ] ||
+    fail "the changelog's latest entry is not version $version"
 
 # The desktop entries and the AppStream data as shipped: errors and warnings fail.
 for entry in "$share"/applications/*.desktop; do
@@ -107,7 +121,7 @@ launch_entry() {
     fi
 }
 
-[ "$("$work/root/usr/bin/quelt" --version)" = "2.0.5" ] || fail "--version"
+[ "$("$work/root/usr/bin/quelt" --version)" = "$version" ] || fail "--version"
 unattended_runs "$work/root/usr/bin/quelt"
 # The MIME magic names the first bytes of every list the program writes.
 [ "$(head -c 13 "$work/data/list.txt.vrf")" = "ZORVEK QUELT " ] ||
@@ -119,7 +133,7 @@ echo "unpacked package: --version, two unattended runs and both desktop entries 
 if [ "${CI:-}" = "true" ] && [ "$(id -u)" = 0 ]; then
     installed=yes
     apt-get install -y -qq "$deb" >/dev/null
-    [ "$(quelt --version)" = "2.0.5" ] || fail "installed --version"
+    [ "$(quelt --version)" = "$version" ] || fail "installed --version"
     unattended_runs /usr/bin/quelt
     MANPAGER=cat man quelt 2>/dev/null | grep -q "EXIT STATUS" || fail "man quelt does not render"
     grep -q ':application/x-quelt-vrf:' /usr/share/mime/globs2 ||
