@@ -57,6 +57,9 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
     case 'q':
         options.ClearLog = true;
         return std::nullopt;
+    case 'n':
+        options.ReportNewFiles = true;
+        return std::nullopt;
     case 'v':
         options.HiddenCheck = true;
         return std::nullopt;
@@ -164,6 +167,10 @@ Each switch is a slash, a letter and a value written directly behind it.
   /f<file>   open the verification file at start
   /v         check the /f file at start without showing the window
   /e         with /v: show the window only when the check finds errors
+  /n         a check of all files (with /v, or Check all in the window) also
+             reports new files: regular, non-hidden files lying directly in a
+             folder of the listed files that no entry names; each one is an
+             error of the check. Subfolders and hidden files are not searched.
   /i<file>   import a text list of files, calculate and save it as <file>.vrf
   /d<dir>    base directory for relative names of the /f or /i list
   /c         end the program after the unattended operation
@@ -178,7 +185,8 @@ Each switch is a slash, a letter and a value written directly behind it.
 Exit codes:
   0  normal end; the unattended check passed; the unattended import was
      calculated and saved
-  1  the unattended check found errors, or its /f file could not be read
+  1  the unattended check found errors (with /n, new files count as errors),
+     or its /f file could not be read
   2  unattended import: the hash of at least one file was not calculated, an
      entry names no file (a blank line), or the import list could not be read
      (the list is not saved)
@@ -191,5 +199,6 @@ Exit codes:
 Examples:
   quelt /i/srv/lists/daily.txt /c /l/var/log/quelt.log
   quelt /f/srv/lists/daily.txt.vrf /v /e /l/var/log/quelt.log
+  quelt /f/srv/lists/daily.txt.vrf /v /n /l/var/log/quelt.log   (from cron)
 )";
 }

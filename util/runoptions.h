@@ -14,6 +14,7 @@ struct TRunOptions {
     bool HiddenCheck = false;
     bool ShowOnErrors = false;
     bool ClearLog = false;
+    bool ReportNewFiles = false; // a check of all files also reports files beside the listed ones
     int32_t TimeoutSeconds = 0;
 };
 

@@ -82,7 +82,7 @@ TEST(CommandLine, SwitchLettersIgnoreCaseAndValuesKeepIt) {
     const TCommandLine result =
         ParseCommandLine({"/F" + dir.path() + "/Daily.VRF", "/D" + dir.path() + "/Data/",
                           "/I" + dir.path() + "/List.txt", "/L" + dir.path() + "/Run.Log", "/T30",
-                          "/C", "/E", "/Quiet", "/V"},
+                          "/C", "/E", "/Quiet", "/V", "/N"},
                          kProgramDir);
     ASSERT_FALSE(result.Error);
     const TRunOptions& o = result.Options;
@@ -92,7 +92,8 @@ TEST(CommandLine, SwitchLettersIgnoreCaseAndValuesKeepIt) {
     EXPECT_TRUE(o.LogEnabled);
     EXPECT_EQ(o.LogFileName, dir.path() + "/Run.Log");
     EXPECT_EQ(o.TimeoutSeconds, 30);
-    EXPECT_TRUE(o.CloseAfterRun && o.ShowOnErrors && o.ClearLog && o.HiddenCheck);
+    EXPECT_TRUE(o.CloseAfterRun && o.ShowOnErrors && o.ClearLog && o.HiddenCheck &&
+                o.ReportNewFiles);
 }
 
 TEST(CommandLine, LaterSwitchReplacesEarlierAndOptionsReadSoFarSurviveAnError) {

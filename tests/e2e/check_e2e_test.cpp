@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -167,6 +168,35 @@ TEST_F(CheckRun, LogHoldsExactlyTheDialogsOfTheRun) {
     ExpectOneEntry(LogEntries(ReadAll(log)), "ОШИБКА", Failure(2, 1, Altered()));
     EXPECT_EQ(RunProgram({"/f" + Vrf, "/v", "/c", "/l" + log, "/q"}).exitCode, 1);
     EXPECT_EQ(ReadAll(log), "");
+}
+
+// /n: a file dropped beside the listed ones fails the check as one more error; the list and
+// the log lying in that folder are never new, and without /n nothing changes.
+TEST_F(CheckRun, NewFilesBesideTheListedOnesFailTheCheckOnlyWithN) {
+    const std::string log = Dir / "data/run.log";
+    const std::string vrf = Dir / "data/daily.vrf";
+    std::filesystem::rename(Vrf, vrf);
+    Vrf = vrf;
+    EXPECT_EQ(RunProgram({"/f" + Vrf, "/v", "/n", "/l" + log, "/q"}).exitCode, 0) << "intact";
+    ExpectOneEntry(LogEntries(ReadAll(log)), "СООБЩЕНИЕ", Success());
+
+    MakeFile(Dir / "data/new.txt", "dropped");
+    MakeFile(Dir / "data/.hidden", "hidden");
+    MakeDir(Dir / "data/sub");
+    MakeFile(Dir / "data/sub/deeper.txt", "not searched");
+    EXPECT_EQ(RunProgram({"/f" + Vrf, "/v", "/n", "/l" + log, "/q"}).exitCode, 1);
+    ExpectOneEntry(LogEntries(ReadAll(log)), "ОШИБКА",
+                   Failure(2, 1, Dir / "data/new.txt" + " : новый файл"));
+
+    const ProgramRun without = RunProgram({"/f" + Vrf, "/v", "/l" + log, "/q"});
+    EXPECT_EQ(without.exitCode, 0);
+    ExpectOneEntry(LogEntries(ReadAll(log)), "СООБЩЕНИЕ", Success());
+
+    // An altered file and a new one: both lines, two errors, entries first.
+    MakeFile(Dir / "data/a.txt", "changed");
+    EXPECT_EQ(RunProgram({"/f" + Vrf, "/v", "/n", "/l" + log, "/q"}).exitCode, 1);
+    ExpectOneEntry(LogEntries(ReadAll(log)), "ОШИБКА",
+                   Failure(2, 2, Altered() + "\n" + Dir / "data/new.txt" + " : новый файл"));
 }
 
 TEST_F(CheckRun, OpeningWithoutCheckingEndsWithZero) {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the open verification list, its commands, work states and views.
 // The commands live in one source file per concern (mainform_*.cpp).
+#include "core/newfiles.h"
 #include "core/verlist.h"
 
 #include <QMainWindow>
@@ -211,6 +212,14 @@ class TMainForm : public QMainWindow {
     void CompareListHash(const TWindowRun& run, bool& passed);
     // Returns true when the program was told to end: the command then stops.
     bool FinishUnattendedCheck(bool passed);
+    // The paths a search for new files never counts: the open list's file and the log.
+    std::vector<std::string> NotNewFiles() const;
+    TNewFilesResult SearchNewFiles(TLongRun& run);
+    // Check all with new files reported: each one a failure line and an error of the check.
+    void AddNewFileErrors(TLongRun& run, bool& passed);
+    void FindNewFilesActionExecute();
+    // Appends the files under their list names, marks the list modified and selects them.
+    void AppendNewFiles(const std::vector<TNewFile>& files);
     // The summary of a check of all files: a message when it passed, else the failure
     // lines of CheckErrors under a head.
     void ShowCheckSummary(bool passed);
@@ -223,6 +232,8 @@ class TMainForm : public QMainWindow {
     void AddCandidates(TLongRun& run, const std::vector<std::string>& candidates);
     void EndAdding(TLongRun& run);
     void CollectAndAdd(TSkippedNames& skipped);
+    // Names that CP1251 cannot hold are never stored mangled: they are named in one dialog.
+    static void ReportUnrepresentableNames(const std::vector<std::string>& skipped);
 
     // ---- Editing and finding (mainform_editing.cpp) ----------------------------------------
     void DeleteFileActionExecute();
@@ -270,6 +281,7 @@ class TMainForm : public QMainWindow {
     QAction* CalcAllAction = nullptr;
     QAction* CheckAction = nullptr;
     QAction* CheckAllAction = nullptr;
+    QAction* FindNewFilesAction = nullptr;
     QAction* HelpAction = nullptr;
     QAction* AboutAction = nullptr;
 

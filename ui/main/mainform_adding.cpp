@@ -45,24 +45,6 @@ std::string DirectoryPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
-// one dialog (as far as CP1251 can show them).
-void ReportUnrepresentableNames(const std::vector<std::string>& skipped) {
-    if (skipped.empty())
-        return;
-    if (skipped.size() == 1) {
-        ShowErr(Ansi("Файл ") + Utf8ToCp1251Lossy(skipped.front()) +
-                Ansi(" не добавлен: его имя содержит символы вне кодовой страницы 1251."));
-        return;
-    }
-    std::vector<std::string> lines{
-        Ansi("Не добавлены файлы, имена которых содержат символы вне кодовой страницы 1251 (") +
-        std::to_string(skipped.size()) + "):"};
-    for (const std::string& name : skipped)
-        lines.push_back(Utf8ToCp1251Lossy(name));
-    ShowErrList(lines);
-}
-
 // Files whose full paths pass the system's limit could be neither hashed nor checked: each
 // folder is named with the number of its files left out.
 void ReportTooLongPaths(const std::vector<TLongPathFolder>& folders) {
@@ -78,11 +60,6 @@ void ReportTooLongPaths(const std::vector<TLongPathFolder>& folders) {
         lines.push_back(Utf8ToCp1251Lossy(folder.Folder) + Ansi(" : файлов ") +
                         std::to_string(folder.Files));
     ShowErrList(lines);
-}
-
-void ReportSkippedNames(const TSkippedNames& skipped) {
-    ReportUnrepresentableNames(skipped.Unrepresentable);
-    ReportTooLongPaths(skipped.TooLong);
 }
 
 } // namespace
@@ -244,12 +221,31 @@ void TMainForm::CollectAndAdd(TSkippedNames& skipped) {
         [&](bool) { EndAdding(run); });
 }
 
+// Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
+// one dialog (as far as CP1251 can show them).
+void TMainForm::ReportUnrepresentableNames(const std::vector<std::string>& skipped) {
+    if (skipped.empty())
+        return;
+    if (skipped.size() == 1) {
+        ShowErr(Ansi("Файл ") + Utf8ToCp1251Lossy(skipped.front()) +
+                Ansi(" не добавлен: его имя содержит символы вне кодовой страницы 1251."));
+        return;
+    }
+    std::vector<std::string> lines{
+        Ansi("Не добавлены файлы, имена которых содержат символы вне кодовой страницы 1251 (") +
+        std::to_string(skipped.size()) + "):"};
+    for (const std::string& name : skipped)
+        lines.push_back(Utf8ToCp1251Lossy(name));
+    ShowErrList(lines);
+}
+
 void TMainForm::AddFileActionExecute() {
     if (!RunAddForm())
         return;
     TSkippedNames skipped;
     CollectAndAdd(skipped);
-    ReportSkippedNames(skipped);
+    ReportUnrepresentableNames(skipped.Unrepresentable);
+    ReportTooLongPaths(skipped.TooLong);
 }
 
 bool TMainForm::IsCurrentVrfFile(const std::string& path) const {

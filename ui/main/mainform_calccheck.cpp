@@ -1,7 +1,9 @@
 // Calculating and checking the selected or all entries through the run engine, with progress,
 // interruption, the result texts and the check summary; Check all also ends an unattended
 // check run.
+#include "core/addname.h"
 #include "core/hashvalue.h"
+#include "core/newfiles.h"
 #include "core/runengine.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,6 +46,36 @@ const std::string& InterruptedText() {
     static const std::string text = Ansi("Операция была прервана пользователем. ");
     return text;
 }
+
+const std::string& NewFilesProgressText() {
+    static const std::string text = Ansi("Поиск новых файлов %d из %d  %s");
+    return text;
+}
+
+// A line of the found files and of a check's errors.
+std::string NewFileLine(const TNewFile& file) {
+    return file.ListName + Ansi(" : новый файл");
+}
+
+// The search for new files as the window runs it: the status names the folder being read, the
+// bar counts the folders, and the operator's break stops it.
+class TWindowSearch final : public TNewFilesObserver {
+  public:
+    TWindowSearch(const TMainForm& form, TLongRun& run) : Form(form), Run(run) {}
+
+    void Turn() override { Run.Turn(); }
+    bool StopRequested() override { return Form.BreakRequested(); }
+    void FolderStarting(int ordinal, int folders, const std::string& path) override {
+        if (ordinal == 0)
+            Run.ShowBar(folders);
+        Run.SetStatus(FormatText(NewFilesProgressText(), ordinal + 1, folders, path));
+        Run.SetPosition(ordinal);
+    }
+
+  private:
+    const TMainForm& Form;
+    TLongRun& Run;
+};
 
 // The selected rows in list order.
 std::vector<int> SelectedRows(const QListView& view) {
@@ -303,6 +336,8 @@ void TMainForm::CheckAllActionExecute() {
             const TRunResult result =
                 RunEntries(list, {.Kind = TRunKind::Check, .ListHash = true}, observer);
             passed = result.Errors == 0;
+            if (RunOptions().ReportNewFiles && !BreakAsked)
+                AddNewFileErrors(run, passed);
             CompareListHash(observer, passed);
         },
         [&](bool failed) {
@@ -322,6 +357,78 @@ void TMainForm::CheckAllActionExecute() {
             }
             RepaintRows();
         });
+}
+
+// ---- New files --------------------------------------------------------------------------------
+
+std::vector<std::string> TMainForm::NotNewFiles() const {
+    std::vector<std::string> excluded{VrfFullName(Doc.FileName, RunOptions().ProgramDir)};
+    if (RunOptions().LogEnabled)
+        excluded.push_back(RunOptions().LogFileName);
+    return excluded;
+}
+
+TNewFilesResult TMainForm::SearchNewFiles(TLongRun& run) {
+    TWindowSearch search(*this, run);
+    return FindNewFiles(VerList(), NotNewFiles(), search);
+}
+
+void TMainForm::AddNewFileErrors(TLongRun& run, bool& passed) {
+    const TNewFilesResult found = SearchNewFiles(run);
+    // A search cut short by a break proves nothing; the check ends as interrupted.
+    if (found.Stopped)
+        return;
+    for (const TNewFile& file : found.Files) {
+        ++VerList().ErrorCount;
+        Doc.CheckErrors.push_back(NewFileLine(file));
+        passed = false;
+    }
+}
+
+void TMainForm::FindNewFilesActionExecute() {
+    TNewFilesResult found;
+    {
+        TLongRun run(*this, TWorkState::Running);
+        TLongRun::Guarded([&] { found = SearchNewFiles(run); }, [&](bool) { run.End(); });
+    }
+    if (found.Stopped) {
+        // The list stays as it was.
+        SetStatusText(InterruptedText());
+        ShowErr(InterruptedText());
+        return;
+    }
+    SetStatusText("");
+    if (found.Files.empty()) {
+        ShowMsg(Ansi("Новых файлов не найдено"));
+    } else {
+        std::vector<std::string> lines{
+            Ansi("Найдено новых файлов: ") + std::to_string(found.Files.size()), ""};
+        for (const TNewFile& file : found.Files)
+            lines.push_back(NewFileLine(file));
+        ShowErrList(lines);
+        if (AskQuery(Ansi("Добавить новые файлы в список верификации?")))
+            AppendNewFiles(found.Files);
+    }
+    ReportUnrepresentableNames(found.Unrepresentable);
+}
+
+void TMainForm::AppendNewFiles(const std::vector<TNewFile>& files) {
+    const int first = ListModel().rowCount();
+    for (const TNewFile& file : files) {
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = file.ListName;
+        ListModel().AppendItem(std::move(item));
+    }
+    Doc.Modified = true;
+    UpdateCounters();
+    // The new rows alone are selected, so that Calculate calculates just them.
+    const QModelIndex top = ListModel().index(first);
+    QItemSelectionModel& selection = *ListLB->selectionModel();
+    selection.select(QItemSelection(top, ListModel().index(ListModel().rowCount() - 1)),
+                     QItemSelectionModel::ClearAndSelect);
+    selection.setCurrentIndex(top, QItemSelectionModel::NoUpdate);
+    ListLB->scrollTo(top);
+    ListLB->setFocus();
 }
 
 void TMainForm::ShowCheckSummary(bool passed) {

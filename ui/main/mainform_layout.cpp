@@ -148,6 +148,9 @@ void TMainForm::CreateActions() {
                           "Проверить целостность всех файлов\r"
                           "и общую целостность списка верификации",
                           12);
+    FindNewFilesAction =
+        make("FindNewFilesAction", "Проверка", "&Найти новые файлы",
+             "Найти файлы, появившиеся в каталогах\rфайлов списка верификации", -1);
     HelpAction = make("HelpAction", "Помощь", "&Помощь", "Вызов файла помощи", 7);
     AboutAction = make("AboutAction", "Помощь", "&О программе...", "Сведения о разработчике", 9);
 }
@@ -170,7 +173,9 @@ void TMainForm::CreateMenus() {
           ImportAction, ExportAction, nullptr, PrintAction, nullptr, ExitAction});
     menu("EditMI", "П&равка",
          {AddFileAction, nullptr, DeleteFileAction, ClearAction, nullptr, FindAction});
-    menu("CheckMI", "&Проверка", {CalcAction, CalcAllAction, nullptr, CheckAction, CheckAllAction});
+    menu("CheckMI", "&Проверка",
+         {CalcAction, CalcAllAction, nullptr, CheckAction, CheckAllAction, nullptr,
+          FindNewFilesAction});
     menu("HelpMI", "Помо&щь", {HelpAction, nullptr, AboutAction});
 }
 

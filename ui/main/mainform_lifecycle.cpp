@@ -168,6 +168,7 @@ void TMainForm::ConnectActions() {
     bind(CalcAllAction, &TMainForm::CalcAllActionExecute);
     bind(CheckAction, &TMainForm::CheckActionExecute);
     bind(CheckAllAction, &TMainForm::CheckAllActionExecute);
+    bind(FindNewFilesAction, &TMainForm::FindNewFilesActionExecute);
     bind(HelpAction, &TMainForm::HelpActionExecute);
     bind(AboutAction, &TMainForm::AboutActionExecute);
     // The help key opens the window's help topic, as the Help command does.
@@ -205,7 +206,7 @@ void TMainForm::UpdateActions() {
                             PrintAction, AddFileAction})
         action->setEnabled(ready);
     for (QAction* action : {ClearAction, DeleteFileAction, CheckAction, CheckAllAction, CalcAction,
-                            CalcAllAction, FindAction})
+                            CalcAllAction, FindAction, FindNewFilesAction})
         action->setEnabled(listCommands);
     for (QWidget* control :
          {static_cast<QWidget*>(ListLB), static_cast<QWidget*>(DirEdt),

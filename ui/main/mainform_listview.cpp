@@ -57,6 +57,7 @@ void TMainForm::SetupListView() {
     FilesPopup->addSeparator();
     FilesPopup->addAction(CalcAction);
     FilesPopup->addAction(CheckAction);
+    FilesPopup->addAction(FindNewFilesAction);
     FilesPopup->addSeparator();
     FilesPopup->addAction(FindAction);
     ListLB->setContextMenuPolicy(Qt::CustomContextMenu);
