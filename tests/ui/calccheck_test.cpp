@@ -741,3 +741,124 @@ TEST_F(CalcCheckTest, StartUpCheckWhoseMessagesCannotBeLoggedStillEndsWithItsRes
 }
 
 } // namespace
+
+namespace {
+
+// The search for new files from the window: relative entries in one folder, the list saved
+// beside them.
+class FindNewFilesTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        SetRunWorkers(0);
+        MakeDir(Dir / "data");
+        MakeFile(Dir / "data/a.txt", "alpha");
+        Form = std::make_unique<TMainForm>();
+        Trigger("CreateAction");
+        List().BaseDir = Dir.path();
+        Form->ListModel().AppendItem(Item("./data/a.txt"));
+        Form->UpdateCounters();
+        Trigger("CalcAllAction");
+        Picks = {{QString::fromStdString(Dir / "data/list.vrf")}};
+        Trigger("SaveAction");
+        ASSERT_FALSE(Form->Document().Modified);
+        Dialogs.clear();
+    }
+    void TearDown() override {
+        Form.reset();
+        SetRunWorkers(-1);
+        MainWindowTest::TearDown();
+    }
+    void BeforeEvents() override {
+        if (OnEvents)
+            OnEvents();
+    }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (int i = 0; i < List().Count(); ++i)
+            rows.push_back(List().Strings(i));
+        return rows;
+    }
+
+    std::function<void()> OnEvents;
+};
+
+TEST_F(FindNewFilesTest, FoundFilesAreAddedRelativeSelectedAndCheckCleanOnceCalculated) {
+    // The list's own file lies in the folder and is never new.
+    Trigger("FindNewFilesAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
+    EXPECT_EQ(Dialogs[0].Text, "Новых файлов не найдено");
+
+    MakeFile(Dir / "data/c.txt", "gamma");
+    MakeFile(Dir / "data/b.txt", "beta");
+    MakeFile(Dir / "data/.hidden", "hidden");
+    Dialogs.clear();
+    Answers = {true};
+    Trigger("FindNewFilesAction");
+    ASSERT_EQ(Dialogs.size(), 2u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_EQ(Dialogs[0].Text, "Найдено новых файлов: 2\n\n./data/b.txt : новый файл\n"
+                               "./data/c.txt : новый файл");
+    EXPECT_EQ(Dialogs[1].Kind, TMsgForm::Query);
+    EXPECT_EQ(Dialogs[1].Text, "Добавить новые файлы в список верификации?");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"./data/a.txt", "./data/b.txt", "./data/c.txt"}));
+    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_EQ(Form->CurrentRow(), 1);
+    EXPECT_EQ(Child<QListView>("ListLB")->selectionModel()->selectedRows().size(), 2);
+
+    Trigger("CalcAction"); // the two new rows alone
+    EXPECT_EQ(Status(), "Рассчитано файлов (2) Ошибок (0)");
+    Trigger("SaveAction");
+    EXPECT_FALSE(Form->Document().Modified);
+    RunOptions().ReportNewFiles = true;
+    Dialogs.clear();
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
+    EXPECT_TRUE(Dialogs[0].Text.starts_with("Проверка целостности прошла успешно\nПроверено "
+                                            "файлов: 3"))
+        << Dialogs[0].Text;
+}
+
+TEST_F(FindNewFilesTest, AnsweringNoOrBreakingLeavesTheListAsItWas) {
+    MakeFile(Dir / "data/b.txt", "beta");
+    Answers = {false};
+    Trigger("FindNewFilesAction");
+    ASSERT_EQ(Dialogs.size(), 2u);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"./data/a.txt"});
+    EXPECT_FALSE(Form->Document().Modified);
+
+    Dialogs.clear();
+    OnEvents = [this] { Form->SetBreakRequested(true); };
+    Trigger("FindNewFilesAction");
+    OnEvents = nullptr;
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
+    EXPECT_EQ(Rows(), std::vector<std::string>{"./data/a.txt"});
+    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
+}
+
+// With /n, the operator's Check all lists each new file as an error after the entries' own.
+TEST_F(FindNewFilesTest, CheckAllWithNewFilesReportedCountsEachAsAnError) {
+    MakeFile(Dir / "data/b.txt", "beta");
+    MakeFile(Dir / "data/a.txt", "changed");
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_TRUE(Dialogs[0].Text.ends_with("\n\n./data/a.txt : файл искажен")) << Dialogs[0].Text;
+
+    RunOptions().ReportNewFiles = true;
+    Dialogs.clear();
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_NE(Dialogs[0].Text.find("проверки целостности : 2\n"), std::string::npos)
+        << Dialogs[0].Text;
+    EXPECT_TRUE(Dialogs[0].Text.ends_with("\n\n./data/a.txt : файл искажен\n"
+                                          "./data/b.txt : новый файл"))
+        << Dialogs[0].Text;
+    EXPECT_EQ(List().ErrorCount, 2);
+}
+
+} // namespace

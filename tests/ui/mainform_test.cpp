@@ -137,8 +137,8 @@ TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
                                                 "ImportAction", "ExportAction", "PrintAction",
                                                 "AddFileAction"};
     const std::vector<const char*> listCommands = {
-        "DeleteFileAction", "ClearAction", "FindAction",    "CalcAction",
-        "CalcAllAction",    "CheckAction", "CheckAllAction"};
+        "DeleteFileAction", "ClearAction", "FindAction",     "CalcAction",
+        "CalcAllAction",    "CheckAction", "CheckAllAction", "FindNewFilesAction"};
     QWidget* const controls[] = {Child<QListView>("ListLB"),       Child<QLineEdit>("DirEdt"),
                                  Child<QLabel>("BaseLbl"),         Child<QLineEdit>("DescrEdt"),
                                  Child<QLabel>("UserLbl"),         Child<QLabel>("DateLbl"),
