@@ -1,6 +1,7 @@
 #include "app/cmdline.h"
 
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
 #include "util/paths.h"
@@ -14,7 +15,7 @@
 namespace {
 
 std::string paramError(size_t position, const std::string& detail) {
-    return Ansi("Ошибка параметра ") + std::to_string(position) + ": " + detail;
+    return "Ошибка параметра "_cp + std::to_string(position) + ": " + detail;
 }
 
 // A value of /t: a signed 32-bit decimal number, optionally with a sign.
@@ -41,7 +42,7 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
     if (arg.empty() || arg[0] != '/')
         return TStartupError{paramError(position, arg), TExitCode::StartStopped};
     if (arg.size() == 1)
-        return TStartupError{paramError(position, Ansi("значение не задано")),
+        return TStartupError{paramError(position, "значение не задано"_cp),
                              TExitCode::StartStopped};
 
     // The switch letter is read ignoring case; its value keeps its case (Linux paths).
@@ -69,14 +70,14 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
         return std::nullopt;
     case 'd':
         if (value.empty() || !DirectoryExists(value))
-            return TStartupError{Ansi("Ошибка. Каталог ") + value + Ansi(" не найден"),
+            return TStartupError{"Ошибка. Каталог "_cp + value + " не найден"_cp,
                                  TExitCode::BaseDirMissing};
         options.BaseDirOption = value;
         return std::nullopt;
     case 'f':
     case 'i':
         if (value.empty() || !FileExists(value))
-            return TStartupError{Ansi("Ошибка. Файл ") + value + Ansi(" не найден"),
+            return TStartupError{"Ошибка. Файл "_cp + value + " не найден"_cp,
                                  TExitCode::ListMissing};
         (letter == 'f' ? options.CheckFileOption : options.ImportFileOption) = value;
         return std::nullopt;
@@ -86,13 +87,13 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
             return TStartupError{paramError(position, arg), TExitCode::StartStopped};
         // The time-out becomes a 32-bit millisecond count, so its thousandfold must fit.
         if (*seconds <= 0 || *seconds > INT32_MAX / 1000)
-            return TStartupError{paramError(position, Ansi("значение должно быть больше 0")),
+            return TStartupError{paramError(position, "значение должно быть больше 0"_cp),
                                  TExitCode::StartStopped};
         options.TimeoutSeconds = *seconds;
         return std::nullopt;
     }
     default:
-        return TStartupError{paramError(position, Ansi("недопустимый параметр: ") + arg),
+        return TStartupError{paramError(position, "недопустимый параметр: "_cp + arg),
                              TExitCode::StartStopped};
     }
 }
@@ -124,10 +125,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
         const auto converted = Utf8ToCp1251(args[i]);
         if (!converted) {
             // Never store a name mangled: such an argument is refused and quoted as best we can.
-            result.Error = TStartupError{
-                paramError(position, Utf8ToCp1251Lossy(args[i]) +
-                                         Ansi(" (символы вне кодовой страницы 1251)")),
-                TExitCode::StartStopped};
+            result.Error =
+                TStartupError{paramError(position, Utf8ToCp1251Lossy(args[i]) +
+                                                       " (символы вне кодовой страницы 1251)"_cp),
+                              TExitCode::StartStopped};
             return result;
         }
         if (auto error = applyArgument(result.Options, *converted, position)) {
@@ -137,7 +138,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
     }
     if (result.Options.HiddenCheck && result.Options.CheckFileOption.empty()) {
         result.Error =
-            TStartupError{Ansi("Ошибка. Не задан файл для проверки"), TExitCode::StartStopped};
+            TStartupError{"Ошибка. Не задан файл для проверки"_cp, TExitCode::StartStopped};
         return result;
     }
     return result;

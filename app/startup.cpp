@@ -5,6 +5,7 @@
 #include "ui/dialogs/msgform.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
 #include "util/hooks.h"
@@ -146,7 +147,7 @@ TExitCode RunQuelt(int argc, char** argv) {
     std::string failedLog;
     if (!PrepareLogFile(RunOptions(), failedLog)) {
         RunOptions().LogEnabled = false;
-        ShowPlatformWarning(Ansi("Ошибка открытия(создания) файла журнала: ") + failedLog);
+        ShowPlatformWarning("Ошибка открытия(создания) файла журнала: "_cp + failedLog);
         return ExitCode();
     }
 

@@ -6,11 +6,13 @@
 //
 // A literal that is not valid UTF-8, or holds a character CP1251 lacks, fails the build.
 // The bytes are followed by a zero byte, so data() also serves where a C string is wanted
-// (a printf format). Texts built at run time go through Ansi (util/ansi.h).
+// (a printf format). In an expression, "..."_cp gives the text as a std::string. Texts that
+// are only known at run time go through Ansi (util/ansi.h).
 #include "util/cp1251.h"
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // A string literal as a template argument.
@@ -61,3 +63,9 @@ inline constexpr auto kBytes = [] {
 template <TUtf8Literal Utf8>
 inline constexpr std::string_view Cp1251Text{NAnsiText::kBytes<Utf8>.data(),
                                              NAnsiText::kBytes<Utf8>.size() - 1};
+
+// The same text where an expression wants a std::string: "Файл "_cp + name. The bytes are
+// converted when the program is compiled; only the copy is made at run time.
+template <TUtf8Literal Utf8> std::string operator""_cp() {
+    return std::string(Cp1251Text<Utf8>);
+}

@@ -75,7 +75,7 @@ TEST(AboutForm, ShowsItsTextsInASmallTranslucentToolWindow) {
     EXPECT_EQ(seen.caption, q(" О программе"));
     EXPECT_EQ(seen.program, q("Контроль целостности файлов"));
     EXPECT_EQ(seen.versionCaption, q("Версия:"));
-    EXPECT_EQ(seen.version, q("2.0.5"));
+    EXPECT_EQ(seen.version, q(QUELT_VERSION));
     EXPECT_EQ(seen.close, q("Закрыть"));
 
     const QStringList maker = seen.maker.split('\n');

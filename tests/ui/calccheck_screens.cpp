@@ -28,6 +28,8 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,19 @@ void GrabNextDialog(const std::string& file, bool& ok) {
         QTimer::singleShot(300, &form, [&form, file, &ok] {
             ok = Save(form, file) && ok;
             form.done(mrOk);
+        });
+        return form.exec();
+    });
+}
+
+// The next dialogs are grabbed in turn, each answered with its answer.
+void GrabNextDialogs(std::vector<std::pair<std::string, int>> shots, bool& ok) {
+    SetMsgAnswerHook([shots = std::move(shots), next = size_t(0), &ok](TMsgForm& form) mutable {
+        const auto [file, answer] = next < shots.size() ? shots[next++] : std::pair{"", mrOk};
+        QTimer::singleShot(300, &form, [&form, file, answer, &ok] {
+            if (!file.empty())
+                ok = Save(form, file) && ok;
+            form.done(answer);
         });
         return form.exec();
     });
@@ -108,7 +123,18 @@ int main(int argc, char** argv) {
     ok = Save(form, out + "/check_failed_main.png") && ok;
     SetMsgAnswerHook({});
 
-    // 4. A list whose third entry is a large (sparse) file: grabbed while that file is hashed.
+    // 4. Two files dropped beside the listed ones: found, added on Yes, and selected.
+    MakeFile(dir / "data/report-1031.csv", "row;31\n");
+    MakeFile(dir / "data/summary.txt", "total\n");
+    GrabNextDialogs({{out + "/newfiles_found.png", mrOk}, {out + "/newfiles_question.png", mrYes}},
+                    ok);
+    form.findChild<QAction*>("FindNewFilesAction")->trigger();
+    QCoreApplication::processEvents();
+    ok = Save(form, out + "/newfiles_added.png") && ok;
+    SetMsgAnswerHook({});
+    form.DocumentForTest().Modified = false; // the next Open does not ask to save
+
+    // 5. A list whose third entry is a large (sparse) file: grabbed while that file is hashed.
     MakeDir(dir / "archive");
     TVerItemList archive(RunOptions().ProgramDir);
     archive.Description = Ansi("Архив за декабрь");

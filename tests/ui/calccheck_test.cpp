@@ -262,7 +262,7 @@ TEST_F(CalcCheckTest, EmptyListCalculatesOnlyTheListHash) {
 
     Child<QAction>("CalcAllAction")->setEnabled(true);
     Trigger("CalcAllAction");
-    EXPECT_EQ(List().Version, "2.0.5");
+    EXPECT_EQ(List().Version, QUELT_VERSION);
     EXPECT_TRUE(List().ListHashCalculated);
     THashValue hash{};
     ASSERT_TRUE(List().GetHash(hash));
@@ -280,7 +280,7 @@ TEST_F(CalcCheckTest, CalculateAllStoresVersionListHashAndResetsTheCheckedCounte
     Select({0, 1}); // the selection is neither used nor changed
     Trigger("CalcAllAction");
     EXPECT_EQ(Status(), "Рассчитано файлов (3) Ошибок (0)");
-    EXPECT_EQ(List().Version, "2.0.5");
+    EXPECT_EQ(List().Version, QUELT_VERSION);
     EXPECT_EQ(List().CheckedCount, 0);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
     EXPECT_EQ(Seen.size(), 3u + 3u); // each entry, then each written while hashing the list

@@ -3,6 +3,7 @@
 
 #include "core/verlist.h"
 #include "util/ansi.h"
+#include "util/ansitext.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -24,19 +25,19 @@ constexpr int kGap = 6; // between "Версия:" and the version
 
 // The program's own texts of the box (CP1251).
 std::string captionText() {
-    return Ansi(" О программе");
+    return " О программе"_cp;
 }
 std::string programText() {
-    return Ansi("Контроль целостности файлов");
+    return "Контроль целостности файлов"_cp;
 }
 std::string versionCaptionText() {
-    return Ansi("Версия:");
+    return "Версия:"_cp;
 }
 std::string makerText() {
-    return Ansi("© ZORVEK, 2026") + "\n" + Ansi("тел. +1 202 555 0147");
+    return "© ZORVEK, 2026"_cp + "\n" + "тел. +1 202 555 0147"_cp;
 }
 std::string closeText() {
-    return Ansi("Закрыть");
+    return "Закрыть"_cp;
 }
 constexpr const char* kWebAddress = "https://quelt.example.org/";
 

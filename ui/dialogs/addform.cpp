@@ -3,6 +3,7 @@
 
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/runoptions.h"
 
@@ -29,20 +30,20 @@ constexpr int kBrowseWidth = 20;
 
 // The dialog's own texts (CP1251).
 struct Texts {
-    std::string caption = Ansi("Добавить файлы в список верификации");
-    std::string pathGroup = Ansi(" Путь ");
-    std::string absolute = Ansi("Добавить файлы по абсолютному пути");
-    std::string relative = Ansi("Добавить файлы относительно базового каталога:");
-    std::string dirHint = Ansi("Базовый каталог, относительно которого добавляются файлы ");
-    std::string wayGroup = Ansi(" Способ выбора  ");
-    std::string files = Ansi("Выбрать файл(ы)");
-    std::string directory = Ansi("Выбрать каталог");
+    std::string caption = "Добавить файлы в список верификации"_cp;
+    std::string pathGroup = " Путь "_cp;
+    std::string absolute = "Добавить файлы по абсолютному пути"_cp;
+    std::string relative = "Добавить файлы относительно базового каталога:"_cp;
+    std::string dirHint = "Базовый каталог, относительно которого добавляются файлы "_cp;
+    std::string wayGroup = " Способ выбора  "_cp;
+    std::string files = "Выбрать файл(ы)"_cp;
+    std::string directory = "Выбрать каталог"_cp;
     std::string masks =
-        Ansi("Маски добавляемых из каталога  файлов, разделенные точкой с запятой (;):");
-    std::string subDirs = Ansi("Добавлять содержимое подкаталогов");
-    std::string ok = Ansi("&Далее >>");
-    std::string cancel = Ansi("Отмена");
-    std::string chooseBase = Ansi("Выберите базовый каталог");
+        "Маски добавляемых из каталога  файлов, разделенные точкой с запятой (;):"_cp;
+    std::string subDirs = "Добавлять содержимое подкаталогов"_cp;
+    std::string ok = "&Далее >>"_cp;
+    std::string cancel = "Отмена"_cp;
+    std::string chooseBase = "Выберите базовый каталог"_cp;
 };
 const Texts& texts() {
     static const Texts t;

@@ -2,6 +2,7 @@
 #include "ui/dialogs/qtexts.h"
 
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 
 #include <QCheckBox>
@@ -60,14 +61,14 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void TFindDialog::FormCreate() {
-    setWindowTitle(Q(Ansi("Поиск")));
-    FindLbl->setText(Q(Ansi("&Что искать:")));
-    MatchCaseCB->setText(Q(Ansi("С учетом &регистра")));
-    DirectionGB->setTitle(Q(Ansi(" Направление ")));
-    UpRB->setText(Q(Ansi("&Вверх")));
-    DownRB->setText(Q(Ansi("В&низ")));
-    FindNextBtn->setText(Q(Ansi("&Найти далее")));
-    CancelBtn->setText(Q(Ansi("Отмена")));
+    setWindowTitle(Q("Поиск"_cp));
+    FindLbl->setText(Q("&Что искать:"_cp));
+    MatchCaseCB->setText(Q("С учетом &регистра"_cp));
+    DirectionGB->setTitle(Q(" Направление "_cp));
+    UpRB->setText(Q("&Вверх"_cp));
+    DownRB->setText(Q("В&низ"_cp));
+    FindNextBtn->setText(Q("&Найти далее"_cp));
+    CancelBtn->setText(Q("Отмена"_cp));
     FindEdtChange();
 }
 

@@ -2,6 +2,7 @@
 #include "ui/dialogs/qtexts.h"
 
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/hooks.h"
 
@@ -54,11 +55,11 @@ void placeWindow(QWidget& window, const QWidget* parent) {
 bool checkHelpFile(const QString& helpFile) {
     const QFileInfo info(helpFile);
     if (!info.exists()) {
-        ShowErr(Ansi("Файл помощи ") + ansiName(helpFile) + Ansi(" не найден"));
+        ShowErr("Файл помощи "_cp + ansiName(helpFile) + " не найден"_cp);
         return false;
     }
     if (!info.isFile() || !info.isReadable()) {
-        ShowErr(Ansi("Файл помощи ") + ansiName(helpFile) + Ansi(" не может быть прочитан"));
+        ShowErr("Файл помощи "_cp + ansiName(helpFile) + " не может быть прочитан"_cp);
         return false;
     }
     return true;
@@ -69,7 +70,7 @@ bool checkHelpFile(const QString& helpFile) {
 THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("HelpForm");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Q(Ansi("Помощь")));
+    setWindowTitle(Q("Помощь"_cp));
     resize(680, 540);
 
     BackBtn = makeButton(this, "BackBtn", "< Назад");

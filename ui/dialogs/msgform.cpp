@@ -2,6 +2,7 @@
 #include "ui/dialogs/qtexts.h"
 
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/hooks.h"
 #include "util/log.h"
 #include "util/runoptions.h"
@@ -56,15 +57,15 @@ bool& headlessFlag() {
 }
 
 const std::string& captionMessage() {
-    static const std::string text = Ansi(" Сообщение");
+    static const std::string text = " Сообщение"_cp;
     return text;
 }
 const std::string& captionError() {
-    static const std::string text = Ansi(" Ошибка");
+    static const std::string text = " Ошибка"_cp;
     return text;
 }
 const std::string& captionQuery() {
-    static const std::string text = Ansi(" Запрос");
+    static const std::string text = " Запрос"_cp;
     return text;
 }
 
@@ -355,7 +356,7 @@ void InstallMessageHooks() {
 }
 
 void ShowPlatformWarning(const std::string& text) {
-    const std::string caption = Ansi("Предупреждение");
+    const std::string caption = "Предупреждение"_cp;
     if (IsHeadless()) {
         WriteToStandardError(FormatLogEntry(caption, text));
         return;

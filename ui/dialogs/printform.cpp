@@ -4,6 +4,7 @@
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
 #include "util/hooks.h"
@@ -59,7 +60,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) 
 // main window's last-resort display shows failures (on standard error when no dialog may
 // wait), and the preview stays open.
 void showUnexpectedError(QWidget* parent, const std::string& text) {
-    const std::string title = Ansi("Контроль целостности файлов");
+    const std::string title = "Контроль целостности файлов"_cp;
     if (IsHeadless() || DialogsClosedForEnd()) {
         WriteToStandardError(FormatLogEntry(title, text));
         return;
@@ -217,22 +218,22 @@ void TPrintForm::SaveBtnClick() {
     const std::string utf8 = chosen.toStdString();
     const std::optional<std::string> fileName = Utf8ToCp1251(utf8);
     if (!fileName) {
-        ShowErr(Ansi("Имя файла не может быть записано в кодовой странице 1251: ") +
+        ShowErr("Имя файла не может быть записано в кодовой странице 1251: "_cp +
                 Utf8ToCp1251Lossy(utf8));
         return;
     }
     if (FileExists(*fileName) &&
-        !AskQuery(ReplaceStr(Ansi("Файл %s существует. Переписать?"), "%s", *fileName))) {
+        !AskQuery(ReplaceStr("Файл %s существует. Переписать?"_cp, "%s", *fileName))) {
         return;
     }
     SaveReport(ShownReport, *fileName);
 }
 
 void TPrintForm::Print(QPrinter& printer, const std::string& vrfFileName) {
-    printer.setDocName(Q(Ansi("Печать файла верификации: ") + vrfFileName));
+    printer.setDocName(Q("Печать файла верификации: "_cp + vrfFileName));
     ViewRE->document()->print(&printer);
     if (printer.printerState() == QPrinter::Error) {
-        throw std::runtime_error(Ansi("Ошибка принтера: отчет не напечатан"));
+        throw std::runtime_error("Ошибка принтера: отчет не напечатан"_cp);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/hooks.h"
 
@@ -79,7 +80,7 @@ bool AnsiFileName(const QString& name, std::string& cp1251) {
         cp1251 = std::move(*converted);
         return true;
     }
-    ShowErr(Ansi("Имя ") + Utf8ToCp1251Lossy(utf8) +
-            Ansi(" содержит символы вне кодовой страницы 1251 и пропущено"));
+    ShowErr("Имя "_cp + Utf8ToCp1251Lossy(utf8) +
+            " содержит символы вне кодовой страницы 1251 и пропущено"_cp);
     return false;
 }

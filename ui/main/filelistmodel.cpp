@@ -7,6 +7,7 @@
 #include "ui/dialogs/desktop.h"
 #include "ui/main/mainform_texts.h"
 #include "util/ansi.h"
+#include "util/ansitext.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -29,7 +30,7 @@ std::string ItemStatusText(const TVerItem& item) {
     if (item.Checked)
         text = item.CheckMessage;
     if (text.empty())
-        text = item.Calculated ? HashToStr(item.Hash) : Ansi("значение Хэш-функции не рассчитано");
+        text = item.Calculated ? HashToStr(item.Hash) : std::string(kMsgNotCalculated);
     return text;
 }
 

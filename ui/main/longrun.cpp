@@ -29,7 +29,7 @@ std::chrono::nanoseconds ProgressInterval() {
     return progressInterval();
 }
 
-std::string FormatText(const std::string& format, int a, int b, const std::string& s) {
+std::string FormatText(std::string_view format, int a, int b, const std::string& s) {
     // The values are put in as they are: a name holding "%" stays as it is.
     std::string text;
     int numbers = 0;
@@ -81,12 +81,12 @@ void TLongRun::ShowBar(int maximum) {
 
 void TLongRun::SetStatus(std::string text) {
     Status = std::move(text);
-    Format = nullptr;
+    Format.reset();
     StatusPending = true;
 }
 
-void TLongRun::SetStatus(const std::string& format, int a, int b, const std::string& name) {
-    Format = &format;
+void TLongRun::SetStatus(std::string_view format, int a, int b, const std::string& name) {
+    Format = format;
     A = a;
     B = b;
     Name = &name;
@@ -114,7 +114,7 @@ void TLongRun::Turn() {
 
 void TLongRun::Show() {
     if (StatusPending)
-        Form.SetStatusText(Format != nullptr ? FormatText(*Format, A, B, *Name) : Status);
+        Form.SetStatusText(Format ? FormatText(*Format, A, B, *Name) : Status);
     if (PositionPending)
         Form.Gauge->setValue(Position);
     StatusPending = false;

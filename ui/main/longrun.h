@@ -4,7 +4,9 @@
 // events, and the way back to the ready state on every path, failures included.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class TMainForm;
 enum class TWorkState;
@@ -16,7 +18,7 @@ void SetProgressInterval(std::chrono::nanoseconds interval);
 std::chrono::nanoseconds ProgressInterval();
 
 // printf-style formatting of CP1251 texts ("%d" and "%s" only).
-std::string FormatText(const std::string& format, int a, int b, const std::string& s = {});
+std::string FormatText(std::string_view format, int a, int b, const std::string& s = {});
 
 class TLongRun {
   public:
@@ -38,7 +40,7 @@ class TLongRun {
     // The status text and bar position to show at the next turn that is due. The formatted
     // text is built only when it is shown; `format` and `name` must live until then.
     void SetStatus(std::string text);
-    void SetStatus(const std::string& format, int a, int b, const std::string& name);
+    void SetStatus(std::string_view format, int a, int b, const std::string& name);
     void SetPosition(int position);
     // Rows processed by the run leave the selection at every turn that shows progress.
     void Deselect(int row);
@@ -57,7 +59,7 @@ class TLongRun {
     TMainForm& Form;
     bool Ended = false;
     std::string Status;
-    const std::string* Format = nullptr;
+    std::optional<std::string_view> Format;
     int A = 0;
     int B = 0;
     const std::string* Name = nullptr;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -205,10 +206,10 @@ class TMainForm : public QMainWindow {
     // else the current row alone.
     std::vector<int> CommandRows() const;
     // The result text in the status line; after a break it says so, also in an error dialog.
-    void ShowResult(const std::string& format, int count, int errors, bool interrupted);
+    void ShowResult(std::string_view format, int count, int errors, bool interrupted);
     // Draws every row again after entries' states changed.
     void RepaintRows();
-    void EndWithResult(TLongRun& run, const std::string& format, int count);
+    void EndWithResult(TLongRun& run, std::string_view format, int count);
     void CompareListHash(const TWindowRun& run, bool& passed);
     // Returns true when the program was told to end: the command then stops.
     bool FinishUnattendedCheck(bool passed);

@@ -7,10 +7,12 @@
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
 #include "util/findfiles.h"
 #include "util/hooks.h"
+#include "util/paths.h"
 #include "util/runoptions.h"
 
 #include <QApplication>
@@ -39,12 +41,6 @@ std::string Lossy(const QString& text) {
     return Utf8ToCp1251Lossy(text.toStdString());
 }
 
-// The directory part of a path, ending in "/".
-std::string DirectoryPart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Files whose full paths pass the system's limit could be neither hashed nor checked: each
 // folder is named with the number of its files left out.
 void ReportTooLongPaths(const std::vector<TLongPathFolder>& folders) {
@@ -54,10 +50,10 @@ void ReportTooLongPaths(const std::vector<TLongPathFolder>& folders) {
     for (const TLongPathFolder& folder : folders)
         files += folder.Files;
     std::vector<std::string> lines{
-        Ansi("Не добавлены файлы, полный путь которых длиннее допустимого системой (") +
+        "Не добавлены файлы, полный путь которых длиннее допустимого системой ("_cp +
         std::to_string(files) + "):"};
     for (const TLongPathFolder& folder : folders)
-        lines.push_back(Utf8ToCp1251Lossy(folder.Folder) + Ansi(" : файлов ") +
+        lines.push_back(Utf8ToCp1251Lossy(folder.Folder) + " : файлов "_cp +
                         std::to_string(folder.Files));
     ShowErrList(lines);
 }
@@ -74,8 +70,8 @@ bool TMainForm::RunAddForm() {
     QString unrepresentable;
     const std::optional<TAddChoices> choices = form.Choices(&unrepresentable);
     if (!choices) {
-        ShowErr(Ansi("Текст ") + Lossy(unrepresentable) +
-                Ansi(" содержит символы вне кодовой страницы 1251."));
+        ShowErr("Текст "_cp + Lossy(unrepresentable) +
+                " содержит символы вне кодовой страницы 1251."_cp);
         return false;
     }
     Adding.Absolute = choices->AddAbsolute;
@@ -108,7 +104,7 @@ bool TMainForm::PickCandidates(std::vector<std::string>& candidates, TSkippedNam
             skipped.Unrepresentable.push_back(std::move(utf8));
     }
     // The first file's directory, when CP1251 can hold it.
-    if (auto first = Utf8ToCp1251(DirectoryPart(chosen.first().toStdString())))
+    if (auto first = Utf8ToCp1251(JoinPath(DirectoryOf(chosen.first().toStdString()), "")))
         Adding.LastDir = *first;
     return true;
 }
@@ -125,13 +121,13 @@ bool TMainForm::CollectCandidates(std::vector<std::string>& candidates, TSkipped
     const std::string utf8 = chosen.first().toStdString();
     const std::optional<std::string> directory = Utf8ToCp1251(utf8);
     if (!directory) {
-        ShowErr(Ansi("Каталог ") + Utf8ToCp1251Lossy(utf8) +
-                Ansi(" пропущен: его имя содержит символы вне кодовой страницы 1251."));
+        ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(utf8) +
+                " пропущен: его имя содержит символы вне кодовой страницы 1251."_cp);
         return false;
     }
     Adding.LastDir = *directory;
-    SetStatusText(Ansi("Получение списка файлов ") + Adding.Masks + Ansi(" из каталога ") +
-                  *directory + "  ");
+    SetStatusText("Получение списка файлов "_cp + Adding.Masks + " из каталога "_cp + *directory +
+                  "  ");
     FindFiles(candidates, *directory, Adding.Masks, Adding.SubDirs, BreakAsked,
               &skipped.Unrepresentable, &skipped.TooLong);
     return !BreakAsked;
@@ -164,30 +160,26 @@ void TMainForm::AddCandidates(TLongRun& run, const std::vector<std::string>& can
             name = RelativeName(path, list.BaseDir);
             if (name.empty()) {
                 run.Show();
-                ShowErr(Ansi("Файл ") + path + Ansi(" не принадлежит базовому каталогу ") +
-                        list.BaseDir +
-                        Ansi(". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."));
+                ShowErr("Файл "_cp + path + " не принадлежит базовому каталогу "_cp + list.BaseDir +
+                        ". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."_cp);
                 return;
             }
         }
         if (IsCurrentVrfFile(path)) {
             run.Show();
-            if (!AskQuery(Ansi("Файл ") + path +
-                          Ansi(" является текущим файлом верификации. Добавить?")))
+            if (!AskQuery("Файл "_cp + path + " является текущим файлом верификации. Добавить?"_cp))
                 continue;
         }
         if (names.contains(name)) {
             run.Show();
-            if (!AskQuery(Ansi("Файл ") + name +
-                          Ansi(" уже имеется в списке верификации. Добавить?")))
+            if (!AskQuery("Файл "_cp + name + " уже имеется в списке верификации. Добавить?"_cp))
                 continue;
         }
         auto item = std::make_unique<TVerItem>();
         item->FileName = name;
         Doc.Modified = true;
         ListModel().AppendItem(std::move(item));
-        run.SetStatus(Ansi("Добавление ") + std::to_string(i + 1) + Ansi(" из ") + total + "  " +
-                      name);
+        run.SetStatus("Добавление "_cp + std::to_string(i + 1) + " из "_cp + total + "  " + name);
         names.insert(std::move(name));
     }
     run.Show();
@@ -200,7 +192,7 @@ void TMainForm::EndAdding(TLongRun& run) {
     FocusLastRow();
     UpdateCounters();
     if (interrupted)
-        SetStatusText(Ansi("Операция была прервана пользователем. "));
+        SetStatusText(std::string(kInterrupted));
 }
 
 // Steps 2 to 5.
@@ -227,12 +219,12 @@ void TMainForm::ReportUnrepresentableNames(const std::vector<std::string>& skipp
     if (skipped.empty())
         return;
     if (skipped.size() == 1) {
-        ShowErr(Ansi("Файл ") + Utf8ToCp1251Lossy(skipped.front()) +
-                Ansi(" не добавлен: его имя содержит символы вне кодовой страницы 1251."));
+        ShowErr("Файл "_cp + Utf8ToCp1251Lossy(skipped.front()) +
+                " не добавлен: его имя содержит символы вне кодовой страницы 1251."_cp);
         return;
     }
     std::vector<std::string> lines{
-        Ansi("Не добавлены файлы, имена которых содержат символы вне кодовой страницы 1251 (") +
+        "Не добавлены файлы, имена которых содержат символы вне кодовой страницы 1251 ("_cp +
         std::to_string(skipped.size()) + "):"};
     for (const std::string& name : skipped)
         lines.push_back(Utf8ToCp1251Lossy(name));

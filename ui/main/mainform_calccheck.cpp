@@ -8,7 +8,9 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
+#include "ui/main/mainform_texts.h"
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/datetime.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
@@ -22,39 +24,21 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-const std::string& CalcProgressText() {
-    static const std::string text = Ansi("Расчет %d из %d  %s");
-    return text;
-}
-const std::string& CheckProgressText() {
-    static const std::string text = Ansi("Проверка %d из %d  %s");
-    return text;
-}
-const std::string& CalcResultText() {
-    static const std::string text = Ansi("Рассчитано файлов (%d) Ошибок (%d)");
-    return text;
-}
-const std::string& CheckResultText() {
-    static const std::string text = Ansi("Проверено файлов (%d) Ошибок (%d)");
-    return text;
-}
-const std::string& InterruptedText() {
-    static const std::string text = Ansi("Операция была прервана пользователем. ");
-    return text;
-}
-
-const std::string& NewFilesProgressText() {
-    static const std::string text = Ansi("Поиск новых файлов %d из %d  %s");
-    return text;
-}
+constexpr std::string_view kCalcProgress = Cp1251Text<"Расчет %d из %d  %s">;
+constexpr std::string_view kCheckProgress = Cp1251Text<"Проверка %d из %d  %s">;
+constexpr std::string_view kCalcResult = Cp1251Text<"Рассчитано файлов (%d) Ошибок (%d)">;
+constexpr std::string_view kCheckResult = Cp1251Text<"Проверено файлов (%d) Ошибок (%d)">;
+constexpr std::string_view kNewFilesProgress = Cp1251Text<"Поиск новых файлов %d из %d  %s">;
 
 // A line of the found files and of a check's errors.
 std::string NewFileLine(const TNewFile& file) {
-    return file.ListName + Ansi(" : новый файл");
+    return file.ListName + " : новый файл"_cp;
 }
 
 // The search for new files as the window runs it: the status names the folder being read, the
@@ -68,7 +52,7 @@ class TWindowSearch final : public TNewFilesObserver {
     void FolderStarting(int ordinal, int folders, const std::string& path) override {
         if (ordinal == 0)
             Run.ShowBar(folders);
-        Run.SetStatus(FormatText(NewFilesProgressText(), ordinal + 1, folders, path));
+        Run.SetStatus(FormatText(kNewFilesProgress, ordinal + 1, folders, path));
         Run.SetPosition(ordinal);
     }
 
@@ -104,20 +88,21 @@ class TMainForm::TWindowRun final : public TRunObserver {
   public:
     struct TOptions {
         // The progress text; null for a run on the current row alone, which shows none.
-        const std::string* ProgressFormat = nullptr;
+        std::optional<std::string_view> ProgressFormat;
         bool Deselect = false;
         std::vector<std::string>* FailureLines = nullptr;
     };
 
     // A run on the selected rows shows its progress and deselects them; one on the current
     // row alone does neither.
-    static TOptions ForSelection(bool several, const std::string& progressFormat) {
-        return {.ProgressFormat = several ? &progressFormat : nullptr, .Deselect = several};
+    static TOptions ForSelection(bool several, std::string_view progressFormat) {
+        return {.ProgressFormat = several ? std::optional(progressFormat) : std::nullopt,
+                .Deselect = several};
     }
 
     TWindowRun(TMainForm& form, TLongRun& run, int count, TOptions options)
         : Form(form), Run(run), Count(count), Steps(StepsPerEntry(count)), Options(options) {
-        if (Options.ProgressFormat != nullptr)
+        if (Options.ProgressFormat)
             Run.ShowBar(Count * Steps);
     }
 
@@ -125,13 +110,13 @@ class TMainForm::TWindowRun final : public TRunObserver {
     bool StopRequested() override { return Form.BreakAsked; }
     void EntryStarting(int ordinal, int index) override {
         Ordinal = ordinal;
-        if (Options.ProgressFormat == nullptr)
+        if (!Options.ProgressFormat)
             return;
         Run.SetStatus(*Options.ProgressFormat, ordinal + 1, Count, Form.VerList().Strings(index));
         Run.SetPosition(ordinal * Steps);
     }
     void EntryProgress(uint64_t bytesDone, int64_t sizeOf) override {
-        if (Options.ProgressFormat == nullptr || sizeOf <= 0)
+        if (!Options.ProgressFormat || sizeOf <= 0)
             return;
         const auto part =
             static_cast<int>(std::min<uint64_t>(bytesDone, static_cast<uint64_t>(sizeOf)) *
@@ -140,7 +125,7 @@ class TMainForm::TWindowRun final : public TRunObserver {
     }
     void EntryDone(int ordinal, int index, bool failed) override {
         ++Processed;
-        if (Options.ProgressFormat != nullptr)
+        if (Options.ProgressFormat)
             Run.SetPosition((ordinal + 1) * Steps);
         if (Options.Deselect)
             Run.Deselect(index);
@@ -188,11 +173,11 @@ struct TSelectionRun {
 } // namespace
 
 // The result text in the status line; after a break it says so, also in an error dialog.
-void TMainForm::ShowResult(const std::string& format, int count, int errors, bool interrupted) {
+void TMainForm::ShowResult(std::string_view format, int count, int errors, bool interrupted) {
     const std::string result = FormatText(format, count, errors);
     if (interrupted) {
-        SetStatusText(InterruptedText() + result);
-        ShowErr(InterruptedText());
+        SetStatusText(std::string(kInterrupted) + result);
+        ShowErr(std::string(kInterrupted));
     } else {
         SetStatusText(result);
     }
@@ -206,7 +191,7 @@ void TMainForm::RepaintRows() {
 
 // The completion of Calculate, Calculate all and Check: the window is ready again, then the
 // counters, the result text with `count` and the error counter, and the rows are shown.
-void TMainForm::EndWithResult(TLongRun& run, const std::string& format, int count) {
+void TMainForm::EndWithResult(TLongRun& run, std::string_view format, int count) {
     // The ready state sets BreakAsked again, so the interruption is read first.
     const bool interrupted = BreakAsked;
     run.End();
@@ -220,14 +205,14 @@ void TMainForm::EndWithResult(TLongRun& run, const std::string& format, int coun
 void TMainForm::CompareListHash(const TWindowRun& run, bool& passed) {
     TVerItemList& list = VerList();
     if (!run.ListHashComputed) {
-        const std::string text = Ansi("Ошибка расчета Хэш-функции на файл верификации");
+        const std::string text = std::string(kMsgListHashError);
         ++list.ErrorCount;
         Doc.CheckErrors.push_back(text);
         SetStatusText(text);
         passed = false;
     }
     if (passed && !SameHash(run.ListHash, list.ListHash)) {
-        const std::string text = Ansi("Файл верификации искажен");
+        const std::string text = std::string(kMsgListAltered);
         ++list.ErrorCount;
         Doc.CheckErrors.push_back(text);
         SetStatusText(text);
@@ -280,20 +265,20 @@ void TMainForm::CalcActionExecute() {
     UpdateCounters();
     const TSelectionRun selection(SelectedRows(*ListLB), CurrentRow());
     TWindowRun observer(*this, run, selection.Count(),
-                        TWindowRun::ForSelection(selection.Several, CalcProgressText()));
+                        TWindowRun::ForSelection(selection.Several, kCalcProgress));
     TLongRun::Guarded(
         [&] {
             RunEntries(VerList(), {.Kind = TRunKind::Calc, .Rows = &selection.Rows}, observer);
             Doc.Modified = true;
         },
-        [&](bool) { EndWithResult(run, CalcResultText(), observer.Processed); });
+        [&](bool) { EndWithResult(run, kCalcResult, observer.Processed); });
 }
 
 void TMainForm::CalcAllActionExecute() {
     TLongRun run(*this, TWorkState::Running);
     TVerItemList& list = VerList();
     list.ErrorCount = 0;
-    TWindowRun observer(*this, run, list.Count(), {.ProgressFormat = &CalcProgressText()});
+    TWindowRun observer(*this, run, list.Count(), {.ProgressFormat = kCalcProgress});
     TLongRun::Guarded(
         [&] {
             // The list's own hash also after a break: it then covers the entries as they are.
@@ -301,7 +286,7 @@ void TMainForm::CalcAllActionExecute() {
             list.CheckedCount = 0;
             Doc.Modified = true;
         },
-        [&](bool) { EndWithResult(run, CalcResultText(), observer.Processed); });
+        [&](bool) { EndWithResult(run, kCalcResult, observer.Processed); });
 }
 
 // ---- Check --------------------------------------------------------------------------------------
@@ -315,10 +300,10 @@ void TMainForm::CheckActionExecute() {
     TLongRun run(*this, TWorkState::Running);
     const TSelectionRun selection(SelectedRows(*ListLB), CurrentRow());
     TWindowRun observer(*this, run, selection.Count(),
-                        TWindowRun::ForSelection(selection.Several, CheckProgressText()));
+                        TWindowRun::ForSelection(selection.Several, kCheckProgress));
     TLongRun::Guarded(
         [&] { RunEntries(list, {.Kind = TRunKind::Check, .Rows = &selection.Rows}, observer); },
-        [&](bool) { EndWithResult(run, CheckResultText(), list.CheckedCount); });
+        [&](bool) { EndWithResult(run, kCheckResult, list.CheckedCount); });
 }
 
 void TMainForm::CheckAllActionExecute() {
@@ -329,7 +314,7 @@ void TMainForm::CheckAllActionExecute() {
     list.CheckedCount = 0;
     list.ErrorCount = 0;
     TWindowRun observer(*this, run, list.Count(),
-                        {.ProgressFormat = &CheckProgressText(), .FailureLines = &Doc.CheckErrors});
+                        {.ProgressFormat = kCheckProgress, .FailureLines = &Doc.CheckErrors});
     TLongRun::Guarded(
         [&] {
             // The list itself also after a break.
@@ -350,10 +335,10 @@ void TMainForm::CheckAllActionExecute() {
                 return;
             UpdateCounters();
             if (interrupted) {
-                ShowResult(CheckResultText(), list.CheckedCount, list.ErrorCount, true);
+                ShowResult(kCheckResult, list.CheckedCount, list.ErrorCount, true);
             } else {
                 ShowCheckSummary(passed);
-                SetStatusText(FormatText(CheckResultText(), list.CheckedCount, list.ErrorCount));
+                SetStatusText(FormatText(kCheckResult, list.CheckedCount, list.ErrorCount));
             }
             RepaintRows();
         });
@@ -393,20 +378,20 @@ void TMainForm::FindNewFilesActionExecute() {
     }
     if (found.Stopped) {
         // The list stays as it was.
-        SetStatusText(InterruptedText());
-        ShowErr(InterruptedText());
+        SetStatusText(std::string(kInterrupted));
+        ShowErr(std::string(kInterrupted));
         return;
     }
     SetStatusText("");
     if (found.Files.empty()) {
-        ShowMsg(Ansi("Новых файлов не найдено"));
+        ShowMsg("Новых файлов не найдено"_cp);
     } else {
         std::vector<std::string> lines{
-            Ansi("Найдено новых файлов: ") + std::to_string(found.Files.size()), ""};
+            "Найдено новых файлов: "_cp + std::to_string(found.Files.size()), ""};
         for (const TNewFile& file : found.Files)
             lines.push_back(NewFileLine(file));
         ShowErrList(lines);
-        if (AskQuery(Ansi("Добавить новые файлы в список верификации?")))
+        if (AskQuery("Добавить новые файлы в список верификации?"_cp))
             AppendNewFiles(found.Files);
     }
     ReportUnrepresentableNames(found.Unrepresentable);
@@ -423,29 +408,31 @@ void TMainForm::AppendNewFiles(const std::vector<TNewFile>& files) {
     UpdateCounters();
     // The new rows alone are selected, so that Calculate calculates just them.
     const QModelIndex top = ListModel().index(first);
+    const QModelIndex bottom = ListModel().index(ListModel().rowCount() - 1);
     QItemSelectionModel& selection = *ListLB->selectionModel();
-    selection.select(QItemSelection(top, ListModel().index(ListModel().rowCount() - 1)),
-                     QItemSelectionModel::ClearAndSelect);
+    selection.select(QItemSelection(top, bottom), QItemSelectionModel::ClearAndSelect);
     selection.setCurrentIndex(top, QItemSelectionModel::NoUpdate);
+    // As many of them in view as fit, the first one always.
+    ListLB->scrollTo(bottom);
     ListLB->scrollTo(top);
     ListLB->setFocus();
 }
 
 void TMainForm::ShowCheckSummary(bool passed) {
     const TVerItemList& list = VerList();
-    const std::string fileLine = Ansi("Имя файла верификации: ") + Doc.FileName;
-    const std::string descriptionLine = Ansi("Описание: ") + list.Description;
+    const std::string fileLine = "Имя файла верификации: "_cp + Doc.FileName;
+    const std::string descriptionLine = "Описание: "_cp + list.Description;
     // A list never saved has no date; it is formatted like any other all the same.
-    const std::string dateLine = Ansi("Дата создания: ") + DateTimeToStr(list.CreationDate);
+    const std::string dateLine = "Дата создания: "_cp + DateTimeToStr(list.CreationDate);
     if (passed) {
-        ShowMsg(Ansi("Проверка целостности прошла успешно") + "\r\n" + Ansi("Проверено файлов: ") +
+        ShowMsg("Проверка целостности прошла успешно"_cp + "\r\n" + "Проверено файлов: "_cp +
                 std::to_string(list.CheckedCount) + "\r\n" + fileLine + "\r\n" + descriptionLine +
                 "\r\n" + dateLine);
         return;
     }
     const std::vector<std::string> head{
-        Ansi("Проверено файлов: ") + std::to_string(list.CheckedCount),
-        Ansi("Число ошибок, обнаруженных в результате проверки целостности : ") +
+        "Проверено файлов: "_cp + std::to_string(list.CheckedCount),
+        "Число ошибок, обнаруженных в результате проверки целостности : "_cp +
             std::to_string(list.ErrorCount),
         fileLine,
         descriptionLine,

@@ -4,6 +4,7 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "util/ansitext.h"
 #include "util/hooks.h"
 #include "util/scopeexit.h"
 
@@ -62,8 +63,8 @@ void TMainForm::DeleteFileActionExecute() {
         const int rows[] = {current};
         Model->RemoveRows(rows);
         Doc.Modified = true;
-    } else if (AskQuery(Ansi("Выбрано записей: ") + std::to_string(selectedCount) +
-                        Ansi(". Удалить ?"))) {
+    } else if (AskQuery("Выбрано записей: "_cp + std::to_string(selectedCount) +
+                        ". Удалить ?"_cp)) {
         const TBusyCursor busy;
         const std::vector<int> doomed = SelectedRowsInOrder(selected);
         Model->RemoveRows(doomed);
@@ -77,7 +78,7 @@ void TMainForm::DeleteFileActionExecute() {
 }
 
 void TMainForm::ClearActionExecute() {
-    if (!AskQuery(Ansi("Очистить список ?")))
+    if (!AskQuery("Очистить список ?"_cp))
         return;
     const TScopeExit completion([this] {
         UpdateCounters();
@@ -128,6 +129,5 @@ void TMainForm::FindDlgFind() {
     if (!FindDlg || WorkState != TWorkState::Ready)
         return;
     if (!FindInListBox(*ListLB, *FindDlg))
-        ShowMsg(Ansi("Не найдено файлов содержащих строку \"") + FindDlg->FindTextLossy() +
-                Ansi("\"."));
+        ShowMsg("Не найдено файлов содержащих строку \""_cp + FindDlg->FindTextLossy() + "\"."_cp);
 }

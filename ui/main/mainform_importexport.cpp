@@ -7,8 +7,10 @@
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "util/ansitext.h"
 #include "util/files.h"
 #include "util/hooks.h"
+#include "util/paths.h"
 #include "util/runoptions.h"
 #include "util/scopeexit.h"
 
@@ -24,14 +26,6 @@
 namespace {
 
 const char* const kTextFilter = "Текстовые файлы *.txt|*.txt|Все файлы *.*|*.*";
-
-// The directory part of a path, without its trailing "/" ("/" for a file in the root).
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // One file name from a file dialog, as CP1251; empty when cancelled or not representable
 // (which has then been reported).
@@ -56,10 +50,10 @@ std::string ChosenFile(QWidget* parent, TFileDialogRequest::TKind kind, const ch
 bool MayImport(const TMainForm& form, const std::string& name,
                const std::unordered_set<std::string>& listed) {
     if (form.IsCurrentVrfFile(name) &&
-        !AskQuery(Ansi("Файл ") + name + Ansi(" является текущим файлом верификации. Добавить?")))
+        !AskQuery("Файл "_cp + name + " является текущим файлом верификации. Добавить?"_cp))
         return false;
     if (listed.contains(name) &&
-        !AskQuery(Ansi("Файл ") + name + Ansi(" уже имеется в списке верификации. Добавить?")))
+        !AskQuery("Файл "_cp + name + " уже имеется в списке верификации. Добавить?"_cp))
         return false;
     return true;
 }
@@ -82,8 +76,7 @@ void TMainForm::ExportActionExecute() {
         ChosenFile(this, TFileDialogRequest::SaveFile, "Выберите файл для экспорта");
     if (fileName.empty())
         return;
-    if (FileExists(fileName) &&
-        !AskQuery(Ansi("Файл ") + fileName + Ansi(" существует. Переписать?")))
+    if (FileExists(fileName) && !AskQuery("Файл "_cp + fileName + " существует. Переписать?"_cp))
         return;
     const TBusyCursor busy;
     const TVerItemList& list = VerList();

@@ -10,10 +10,12 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
 #include "util/hooks.h"
 #include "util/log.h"
+#include "util/paths.h"
 #include "util/runoptions.h"
 #include "util/scopeexit.h"
 
@@ -48,12 +50,6 @@ TErrorDisplayHook& errorDisplayHook() {
 }
 
 const char* const kVrfFilter = "Файлы верификации *.vrf|*.vrf";
-
-// The name part of a path (after the last "/").
-std::string NamePart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Shows a failure no command caught: a message box, or standard error without a display
 // or once the program is ending (no dialog may wait then).
@@ -224,7 +220,7 @@ void TMainForm::SetCaptionFor(const std::string& vrfFileName) {
     if (vrfFileName.empty())
         setWindowTitle(Text(kMainTitle));
     else
-        setWindowTitle(Q(Ansi(kMainTitle) + "  " + NamePart(vrfFileName)));
+        setWindowTitle(Q(Ansi(kMainTitle) + "  " + NameOf(vrfFileName)));
 }
 
 void TMainForm::NewList() {
@@ -254,8 +250,8 @@ void TMainForm::StoreDescription() {
         return;
     }
     // Never stored mangled: the list keeps its description and the operator is told.
-    ShowErr(Ansi("Описание ") + Utf8ToCp1251Lossy(typed) +
-            Ansi(" содержит символы вне кодовой страницы 1251 и не сохранено"));
+    ShowErr("Описание "_cp + Utf8ToCp1251Lossy(typed) +
+            " содержит символы вне кодовой страницы 1251 и не сохранено"_cp);
 }
 
 QString TMainForm::DialogStartDir() const {
@@ -281,7 +277,7 @@ std::string TMainForm::ChooseSaveFile(bool saveAs) {
 bool TMainForm::SaveList(TSaveOptions options) {
     if (WorkState != TWorkState::Ready)
         return true;
-    if (options.AskFirst && !AskQuery(Ansi("Сохранить файл верификации?")))
+    if (options.AskFirst && !AskQuery("Сохранить файл верификации?"_cp))
         return true;
     StoreDescription();
 
@@ -291,8 +287,7 @@ bool TMainForm::SaveList(TSaveOptions options) {
         if (chosen.empty())
             return false;
         // The existing file is replaced only once the new one is complete (Write).
-        if (FileExists(chosen) &&
-            !AskQuery(Ansi("Файл ") + chosen + Ansi(" существует. Переписать?")))
+        if (FileExists(chosen) && !AskQuery("Файл "_cp + chosen + " существует. Переписать?"_cp))
             return false;
         target = chosen;
     }
@@ -302,12 +297,12 @@ bool TMainForm::SaveList(TSaveOptions options) {
     bool written = false;
     {
         TBusyCursor busy;
-        SetStatusText(Ansi("Подождите, запись файла ") + target);
+        SetStatusText("Подождите, запись файла "_cp + target);
         TScopeExit clearStatus([this] { SetStatusText(""); });
         SetWorkState(TWorkState::Busy);
         if (!VerList().NewFormat &&
-            !AskQuery(Ansi("Данный файл верификации записан в старом формате. При сохранении "
-                           "файл будет преобразован в новый формат.\r\n\r\nПродолжить ? "))) {
+            !AskQuery(("Данный файл верификации записан в старом формате. При сохранении "
+                       "файл будет преобразован в новый формат.\r\n\r\nПродолжить ? "_cp))) {
             SetWorkState(TWorkState::Ready);
             return false;
         }
@@ -374,7 +369,7 @@ void TMainForm::OpenActionExecute() {
     Doc.FileName = fileName;
     {
         TBusyCursor busy;
-        SetStatusText(Ansi("Подождите, чтение файла ") + Doc.FileName);
+        SetStatusText("Подождите, чтение файла "_cp + Doc.FileName);
         TScopeExit clearStatus([this] { SetStatusText(""); });
         SetWorkState(TWorkState::Busy);
         try {
@@ -523,7 +518,7 @@ bool TMainForm::RunCommand(const std::function<void()>& command) {
     } catch (const std::exception& failure) {
         RecoverFromFailure(failure.what());
     } catch (...) {
-        RecoverFromFailure(Ansi("Неизвестная ошибка"));
+        RecoverFromFailure("Неизвестная ошибка"_cp);
     }
     return false;
 }

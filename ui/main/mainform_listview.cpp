@@ -7,6 +7,7 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/datetime.h"
 #include "util/files.h"
@@ -192,8 +193,7 @@ void TMainForm::DirEdt1Exit() {
         VerList().BaseDir = directory;
         return;
     }
-    ShowErr(Ansi("Каталог ") + Utf8ToCp1251Lossy(DirEdt->text().toStdString()) +
-            Ansi(" не существует."));
+    ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(DirEdt->text().toStdString()) + " не существует."_cp);
     const std::string programDir = ExcludeTrailingSlash(RunOptions().ProgramDir);
     DirEdt->setText(Q(programDir));
     VerList().BaseDir = programDir;

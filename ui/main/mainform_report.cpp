@@ -2,10 +2,12 @@
 // saved from the preview.
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
+#include "ui/main/mainform_texts.h"
 
 #include "core/report.h"
 #include "ui/dialogs/printform.h"
 #include "util/ansi.h"
+#include "util/ansitext.h"
 #include "util/hooks.h"
 
 #include <QApplication>
@@ -20,7 +22,7 @@ namespace {
 
 // "Building the report, element k of n" (the program's own text, spelling included).
 std::string ProgressText(int ordinal, int count) {
-    static const std::string format = Ansi("Создание отчета, эелемент %d из %d");
+    static const std::string format = "Создание отчета, эелемент %d из %d"_cp;
     char text[128];
     std::snprintf(text, sizeof text, format.c_str(), ordinal, count);
     return text;
@@ -51,8 +53,7 @@ void TMainForm::PrintActionExecute() {
         // The ready state sets BreakAsked again, so the interruption is read first.
         const bool interrupted = BreakAsked;
         run.End();
-        SetStatusText(interrupted ? Ansi("Операция была прервана пользователем. ")
-                                  : Ansi("Отчет создан успешно"));
+        SetStatusText(interrupted ? std::string(kInterrupted) : "Отчет создан успешно"_cp);
     }
     if (!failure.empty()) {
         ShowErr(failure);
