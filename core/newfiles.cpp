@@ -33,23 +33,17 @@ struct TTextHash {
 using TNameSet = std::unordered_set<std::string_view, TTextHash, std::equal_to<>>;
 
 // A resolved path split at its last "/".
-struct TSplitPath {
-    std::string_view Folder; // "/" for a file in the root
-    std::string_view Name;
-};
-
-// None when the path names no file in a folder: it is not absolute, holds a zero byte (it
-// would name another file), or ends in "/", "." or "..".
-std::optional<TSplitPath> SplitPath(std::string_view path) {
+// The parts of a resolved entry; none when the path names no file in a folder: it is not
+// absolute, holds a zero byte (it would name another file), or ends in "/", "." or "..".
+std::optional<TPathParts> EntryParts(std::string_view path) {
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    const size_t slash = path.rfind('/');
-    const std::string_view name = path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") {
+    const TPathParts parts = SplitPath(path);
+    if (parts.Name.empty() || parts.Name == "." || parts.Name == "..") {
         return std::nullopt;
     }
-    return TSplitPath{path.substr(0, slash == 0 ? 1 : slash), name};
+    return parts;
 }
 
 // An absolute folder without "." segments and doubled "/", which name nothing else on
@@ -166,14 +160,14 @@ class TSearch {
                 resolved.append(fileName, 1);
                 path = resolved;
             }
-            const std::optional<TSplitPath> split = SplitPath(path);
+            const std::optional<TPathParts> split = EntryParts(path);
             if (!split) {
                 continue;
             }
-            if (lastText < 0 || Texts[static_cast<size_t>(lastText)].Text != split->Folder) {
-                auto found = textIndex.find(split->Folder);
+            if (lastText < 0 || Texts[static_cast<size_t>(lastText)].Text != split->Directory) {
+                auto found = textIndex.find(split->Directory);
                 if (found == textIndex.end()) {
-                    const std::string_view text = Keep(split->Folder);
+                    const std::string_view text = Keep(split->Directory);
                     found = textIndex.emplace(text, static_cast<int>(Texts.size())).first;
                     Texts.push_back({text, relative});
                 }

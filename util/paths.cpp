@@ -1,11 +1,15 @@
 #include "util/paths.h"
 
-std::string DirectoryOf(std::string_view path) {
+TPathParts SplitPath(std::string_view path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) {
-        return {};
+        return {{}, path};
     }
-    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+    return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
+std::string DirectoryOf(std::string_view path) {
+    return std::string(SplitPath(path).Directory);
 }
 
 std::string OpenableDirectoryOf(std::string_view path) {
@@ -14,8 +18,7 @@ std::string OpenableDirectoryOf(std::string_view path) {
 }
 
 std::string NameOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return std::string(SplitPath(path).Name);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {

@@ -6,6 +6,13 @@
 #include <string>
 #include <string_view>
 
+// Both parts at once, as views into `path` (which must outlive them), for loops over many paths.
+struct TPathParts {
+    std::string_view Directory; // as DirectoryOf
+    std::string_view Name;      // as NameOf
+};
+TPathParts SplitPath(std::string_view path);
+
 // The directory part without its trailing "/": "/a/b" -> "/a", "/x" -> "/", "a/b/" -> "a/b",
 // a bare name -> "".
 std::string DirectoryOf(std::string_view path);
