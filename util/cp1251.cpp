@@ -27,41 +27,37 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
     return out;
 }
 
-std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
+namespace {
+
+// Converts `utf8` character by character. A byte that is not valid UTF-8, or a character
+// CP1251 lacks, becomes `substitute`, or ends the conversion with nothing when it is 0.
+std::optional<std::string> ToCp1251(std::string_view utf8, char substitute) {
     std::string out;
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t cp = 0;
-        bool ok = false;
-        if (!DecodeUtf8(utf8, pos, cp)) {
+        bool ok = DecodeUtf8(utf8, pos, cp);
+        unsigned char c = 0;
+        if (ok)
+            c = UnicodeToCp1251(cp, ok);
+        else
+            ++pos; // one undecodable byte, one substitute
+        if (!ok && substitute == 0)
             return std::nullopt;
-        }
-        const unsigned char c = UnicodeToCp1251(cp, ok);
-        if (!ok) {
-            return std::nullopt;
-        }
-        out += static_cast<char>(c);
+        out += ok ? static_cast<char>(c) : substitute;
     }
     return out;
 }
 
+} // namespace
+
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
+    return ToCp1251(utf8, 0);
+}
+
 std::string Utf8ToCp1251Lossy(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        char32_t cp = 0;
-        bool ok = false;
-        if (!DecodeUtf8(utf8, pos, cp)) {
-            ++pos; // one undecodable byte, one "?"
-            out += '?';
-            continue;
-        }
-        const unsigned char c = UnicodeToCp1251(cp, ok);
-        out += ok ? static_cast<char>(c) : '?';
-    }
-    return out;
+    return *ToCp1251(utf8, '?');
 }
 
 std::u32string Utf8ToUnicodeLossy(std::string_view utf8) {

@@ -1,11 +1,11 @@
 // Renders the add dialog in both of its choice modes and the find dialog into PNG files.
 //   quelt_editing_screenshot <out directory>
+#include "tests/ui/settle.h"
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/finddialog.h"
 #include "util/ansi.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -13,17 +13,9 @@
 
 namespace {
 
-// Lets the window be laid out and painted before it is grabbed.
-void settle() {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
 bool grabWindow(QWidget& window, const std::string& file) {
     window.show();
-    settle();
+    SettleBeforeGrab();
     if (window.grab().save(QString::fromStdString(file))) {
         std::printf("%s\n", file.c_str());
         return true;

@@ -5,13 +5,13 @@
 //   quelt_screenshot_tool pictures <out.png>          (contact sheet of all pictures)
 //   quelt_screenshot_tool render <picture.svg> <size> <out.png>
 //   quelt_screenshot_tool msg|err|query|errlist <out.png>   (the message dialog's kinds)
+#include "tests/ui/settle.h"
 #include "ui/dialogs/aboutform.h"
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPainter>
@@ -24,14 +24,6 @@
 
 namespace {
 
-// Lets the window be laid out and painted before it is grabbed.
-void settle() {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
 bool save(const QImage& image, const char* file) {
     if (image.save(QString::fromLocal8Bit(file)))
         return true;
@@ -41,7 +33,7 @@ bool save(const QImage& image, const char* file) {
 
 bool grabWindow(QWidget& window, const char* file) {
     window.show();
-    settle();
+    SettleBeforeGrab();
     return save(window.grab().toImage(), file);
 }
 
@@ -118,7 +110,7 @@ int message(char** args, const std::string& kind) {
     int result = 1;
     SetMsgAnswerHook([&](TMsgForm& form) {
         form.show();
-        settle();
+        SettleBeforeGrab();
         result = save(form.grab().toImage(), args[0]) ? 0 : 1;
         return int(mrCancel);
     });
