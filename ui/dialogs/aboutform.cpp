@@ -28,7 +28,7 @@ std::string captionText() {
     return " О программе"_cp;
 }
 std::string programText() {
-    return "Контроль целостности файлов"_cp;
+    return std::string(kProgramTitle);
 }
 std::string versionCaptionText() {
     return "Версия:"_cp;

@@ -60,7 +60,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) 
 // main window's last-resort display shows failures (on standard error when no dialog may
 // wait), and the preview stays open.
 void showUnexpectedError(QWidget* parent, const std::string& text) {
-    const std::string title = "Контроль целостности файлов"_cp;
+    const std::string title = std::string(kProgramTitle);
     if (IsHeadless() || DialogsClosedForEnd()) {
         WriteToStandardError(FormatLogEntry(title, text));
         return;
@@ -222,8 +222,7 @@ void TPrintForm::SaveBtnClick() {
                 Utf8ToCp1251Lossy(utf8));
         return;
     }
-    if (FileExists(*fileName) &&
-        !AskQuery(ReplaceStr("Файл %s существует. Переписать?"_cp, "%s", *fileName))) {
+    if (FileExists(*fileName) && !AskQuery(OverwriteQuestion(*fileName))) {
         return;
     }
     SaveReport(ShownReport, *fileName);

@@ -2,6 +2,7 @@
 // The program's texts and widgets at the Qt edge: the program keeps its texts in CP1251,
 // Qt sees them as QString; dialogs laid out to fixed pixel positions place their parts here.
 #include "util/ansi.h"
+#include "util/ansitext.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +10,18 @@
 #include <QWidget>
 
 #include <string>
+#include <string_view>
+
+// The program's title: the main window's caption, the about box, the report's heading.
+inline constexpr std::string_view kProgramTitle = Cp1251Text<"Контроль целостности файлов">;
+
+// Asked before an existing file is replaced by one the program writes (CP1251).
+inline std::string OverwriteQuestion(const std::string& fileName) {
+    std::string text = "Файл "_cp;
+    text += fileName;
+    text += Cp1251Text<" существует. Переписать?">;
+    return text;
+}
 
 // A CP1251 text for Qt.
 inline QString Q(const std::string& cp1251) {

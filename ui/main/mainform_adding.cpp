@@ -167,12 +167,12 @@ void TMainForm::AddCandidates(TLongRun& run, const std::vector<std::string>& can
         }
         if (IsCurrentVrfFile(path)) {
             run.Show();
-            if (!AskQuery("Файл "_cp + path + " является текущим файлом верификации. Добавить?"_cp))
+            if (!AskQuery(CurrentVrfFileQuestion(path)))
                 continue;
         }
         if (names.contains(name)) {
             run.Show();
-            if (!AskQuery("Файл "_cp + name + " уже имеется в списке верификации. Добавить?"_cp))
+            if (!AskQuery(AlreadyListedQuestion(name)))
                 continue;
         }
         auto item = std::make_unique<TVerItem>();

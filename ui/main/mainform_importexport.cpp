@@ -49,11 +49,9 @@ std::string ChosenFile(QWidget* parent, TFileDialogRequest::TKind kind, const ch
 // name already listed.
 bool MayImport(const TMainForm& form, const std::string& name,
                const std::unordered_set<std::string>& listed) {
-    if (form.IsCurrentVrfFile(name) &&
-        !AskQuery("Файл "_cp + name + " является текущим файлом верификации. Добавить?"_cp))
+    if (form.IsCurrentVrfFile(name) && !AskQuery(CurrentVrfFileQuestion(name)))
         return false;
-    if (listed.contains(name) &&
-        !AskQuery("Файл "_cp + name + " уже имеется в списке верификации. Добавить?"_cp))
+    if (listed.contains(name) && !AskQuery(AlreadyListedQuestion(name)))
         return false;
     return true;
 }
@@ -76,7 +74,7 @@ void TMainForm::ExportActionExecute() {
         ChosenFile(this, TFileDialogRequest::SaveFile, "Выберите файл для экспорта");
     if (fileName.empty())
         return;
-    if (FileExists(fileName) && !AskQuery("Файл "_cp + fileName + " существует. Переписать?"_cp))
+    if (FileExists(fileName) && !AskQuery(OverwriteQuestion(fileName)))
         return;
     const TBusyCursor busy;
     const TVerItemList& list = VerList();

@@ -59,10 +59,10 @@ void DisplayFailure(QWidget* parent, const std::string& message) {
         return;
     }
     if (IsHeadless() || DialogsClosedForEnd()) {
-        WriteToStandardError(FormatLogEntry(Ansi(kMainTitle), message));
+        WriteToStandardError(FormatLogEntry(std::string(kProgramTitle), message));
         return;
     }
-    QMessageBox::critical(parent, Text(kMainTitle), Q(message));
+    QMessageBox::critical(parent, Q(std::string(kProgramTitle)), Q(message));
 }
 
 } // namespace
@@ -116,7 +116,7 @@ void TMainForm::FormCreate() {
     SetupListView();
     ConnectActions();
 
-    setWindowTitle(Text(kMainTitle));
+    setWindowTitle(Q(std::string(kProgramTitle)));
     PlaceOnScreen();
 
     Timer = new QTimer(this);
@@ -218,9 +218,9 @@ void TMainForm::UpdateActions() {
 
 void TMainForm::SetCaptionFor(const std::string& vrfFileName) {
     if (vrfFileName.empty())
-        setWindowTitle(Text(kMainTitle));
+        setWindowTitle(Q(std::string(kProgramTitle)));
     else
-        setWindowTitle(Q(Ansi(kMainTitle) + "  " + NameOf(vrfFileName)));
+        setWindowTitle(Q(std::string(kProgramTitle) + "  " + NameOf(vrfFileName)));
 }
 
 void TMainForm::NewList() {
@@ -287,7 +287,7 @@ bool TMainForm::SaveList(TSaveOptions options) {
         if (chosen.empty())
             return false;
         // The existing file is replaced only once the new one is complete (Write).
-        if (FileExists(chosen) && !AskQuery("Файл "_cp + chosen + " существует. Переписать?"_cp))
+        if (FileExists(chosen) && !AskQuery(OverwriteQuestion(chosen)))
             return false;
         target = chosen;
     }

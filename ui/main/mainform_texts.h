@@ -14,9 +14,20 @@
 // The picture at this position of the window's image list (16 x 16).
 QIcon Picture(int position);
 
-// The window's caption without a file, and the application's title.
-inline constexpr const char* kMainTitle = "Контроль целостности файлов";
-
 // The status text (and error) after the operator broke off a long command.
 inline constexpr std::string_view kInterrupted =
     Cp1251Text<"Операция была прервана пользователем. ">;
+
+// Asked by Add and Import before a name is added (CP1251).
+inline std::string CurrentVrfFileQuestion(const std::string& path) {
+    std::string text = "Файл "_cp;
+    text += path;
+    text += Cp1251Text<" является текущим файлом верификации. Добавить?">;
+    return text;
+}
+inline std::string AlreadyListedQuestion(const std::string& name) {
+    std::string text = "Файл "_cp;
+    text += name;
+    text += Cp1251Text<" уже имеется в списке верификации. Добавить?">;
+    return text;
+}
