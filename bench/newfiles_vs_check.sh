@@ -5,7 +5,7 @@
 #   1. in one process (bench_newfiles): the core check of every entry and of the list, and
 #      FindNewFiles, interleaved; medians and their ratio (bar: new files <= 0.5 x check);
 #   2. for reference, the unattended check of the real program (headless `quelt /f<list> /v
-#      /e /c`), which also starts the program and reads the list.
+#      /e /c`), which also starts the program and reads the list, without and with /n.
 #
 # Usage: bench/newfiles_vs_check.sh [path/to/build]
 # Environment: RUNS (5), FOLDERS (100), FILES (1000), FILE_BYTES (4096), NEW (10),
@@ -52,9 +52,18 @@ echo "1. in one process:"
 "$bench" "$work/list.txt.vrf" "$RUNS" "$NEW"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-times=$(for _ in $(seq 1 "$RUNS"); do
-    start=$EPOCHREALTIME
-    headless "/f$work/list.txt.vrf" /v /e /c
+# The program's check alone and with /n, interleaved; with /n the new files fail it (exit 1).
+run_check() { # run_check <extra switches ...>: prints the seconds taken
+    local start=$EPOCHREALTIME
+    headless "/f$work/list.txt.vrf" /v /e /c "$@" || [ $? -eq 1 ]
     echo "$EPOCHREALTIME - $start" | bc -l
-done | median)
-printf '2. the program'"'"'s unattended check: median of %d runs %.3f s\n' "$RUNS" "$times"
+}
+plain=() with_n=()
+for _ in $(seq 1 "$RUNS"); do
+    plain+=("$(run_check)")
+    with_n+=("$(run_check /n)")
+done
+plain_median=$(printf '%s\n' "${plain[@]}" | median)
+n_median=$(printf '%s\n' "${with_n[@]}" | median)
+printf '2. the program'"'"'s unattended check, median of %d runs: %.3f s; with /n %.3f s (+%.0f %%)\n' \
+    "$RUNS" "$plain_median" "$n_median" "$(echo "($n_median / $plain_median - 1) * 100" | bc -l)"
