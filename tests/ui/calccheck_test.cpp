@@ -821,6 +821,18 @@ TEST_F(FindNewFilesTest, FoundFilesAreAddedRelativeSelectedAndCheckCleanOnceCalc
         << Dialogs[0].Text;
 }
 
+// A name CP1251 cannot hold is reported as Add reports it, and never added.
+TEST_F(FindNewFilesTest, UnrepresentableNameIsReportedAndNotAdded) {
+    MakeFile(Dir / "data/日本.txt", "");
+    Trigger("FindNewFilesAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_EQ(Dialogs[0].Text,
+              "Файл " + Dir / "data/??.txt" +
+                  " не добавлен: его имя содержит символы вне кодовой страницы 1251.");
+    EXPECT_EQ(Rows(), std::vector<std::string>{"./data/a.txt"});
+}
+
 TEST_F(FindNewFilesTest, AnsweringNoOrBreakingLeavesTheListAsItWas) {
     MakeFile(Dir / "data/b.txt", "beta");
     Answers = {false};
@@ -859,6 +871,16 @@ TEST_F(FindNewFilesTest, CheckAllWithNewFilesReportedCountsEachAsAnError) {
                                           "./data/b.txt : новый файл"))
         << Dialogs[0].Text;
     EXPECT_EQ(List().ErrorCount, 2);
+
+    // A name CP1251 cannot hold is new all the same, named as far as CP1251 shows it.
+    MakeFile(Dir / "data/日本.txt", "");
+    Dialogs.clear();
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_TRUE(Dialogs[0].Text.ends_with("./data/b.txt : новый файл\n" + Dir / "data/??.txt" +
+                                          " : новый файл"))
+        << Dialogs[0].Text;
+    EXPECT_EQ(List().ErrorCount, 3);
 }
 
 } // namespace

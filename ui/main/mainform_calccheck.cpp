@@ -11,6 +11,7 @@
 #include "ui/main/mainform_texts.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
+#include "util/cp1251.h"
 #include "util/datetime.h"
 #include "util/hooks.h"
 #include "util/runoptions.h"
@@ -37,8 +38,8 @@ constexpr std::string_view kCheckResult = Cp1251Text<"Проверено фай�
 constexpr std::string_view kNewFilesProgress = Cp1251Text<"Поиск новых файлов %d из %d  %s">;
 
 // A line of the found files and of a check's errors.
-std::string NewFileLine(const TNewFile& file) {
-    return file.ListName + " : новый файл"_cp;
+std::string NewFileLine(const std::string& name) {
+    return name + " : новый файл"_cp;
 }
 
 // The search for new files as the window runs it: the status names the folder being read, the
@@ -363,11 +364,17 @@ void TMainForm::AddNewFileErrors(TLongRun& run, bool& passed) {
     // A search cut short by a break proves nothing; the check ends as interrupted.
     if (found.Stopped)
         return;
-    for (const TNewFile& file : found.Files) {
-        ++VerList().ErrorCount;
-        Doc.CheckErrors.push_back(NewFileLine(file));
+    std::vector<std::string> lines;
+    for (const TNewFile& file : found.Files)
+        lines.push_back(NewFileLine(file.ListName));
+    // A name CP1251 cannot hold is still a new file: named as far as CP1251 can show it,
+    // so that such a name cannot slip past the check.
+    for (const std::string& path : found.Unrepresentable)
+        lines.push_back(NewFileLine(Utf8ToCp1251Lossy(path)));
+    VerList().ErrorCount += static_cast<int>(lines.size());
+    if (!lines.empty())
         passed = false;
-    }
+    Doc.CheckErrors.insert(Doc.CheckErrors.end(), lines.begin(), lines.end());
 }
 
 void TMainForm::FindNewFilesActionExecute() {
@@ -384,12 +391,13 @@ void TMainForm::FindNewFilesActionExecute() {
     }
     SetStatusText("");
     if (found.Files.empty()) {
-        ShowMsg("Новых файлов не найдено"_cp);
+        if (found.Unrepresentable.empty())
+            ShowMsg("Новых файлов не найдено"_cp);
     } else {
         std::vector<std::string> lines{
             "Найдено новых файлов: "_cp + std::to_string(found.Files.size()), ""};
         for (const TNewFile& file : found.Files)
-            lines.push_back(NewFileLine(file));
+            lines.push_back(NewFileLine(file.ListName));
         ShowErrList(lines);
         if (AskQuery("Добавить новые файлы в список верификации?"_cp))
             AppendNewFiles(found.Files);
