@@ -23,7 +23,7 @@ std::optional<std::string> EntrySystemPath(const std::string& path) {
 }
 
 bool IsHiddenName(const std::string& path) {
-    return NameOf(path).starts_with('.');
+    return SplitPath(path).Name.starts_with('.');
 }
 
 [[noreturn]] void ThrowNotHex(const std::string& word) {

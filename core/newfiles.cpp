@@ -32,7 +32,6 @@ struct TTextHash {
 };
 using TNameSet = std::unordered_set<std::string_view, TTextHash, std::equal_to<>>;
 
-// A resolved path split at its last "/".
 // The parts of a resolved entry; none when the path names no file in a folder: it is not
 // absolute, holds a zero byte (it would name another file), or ends in "/", "." or "..".
 std::optional<TPathParts> EntryParts(std::string_view path) {
