@@ -1,13 +1,15 @@
 #include "core/newfiles.h"
 
 #include "core/addname.h"
+#include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/fd.h"
+#include "util/files.h"
 #include "util/findfiles.h"
 #include "util/paths.h"
 
 #include <algorithm>
-#include <climits>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
@@ -22,8 +24,8 @@
 namespace {
 
 constexpr int kTurnEvery = 1024;
-// The longest full path the system takes, without its terminating zero.
-constexpr size_t kMaxPath = PATH_MAX - 1;
+// Why a folder that is not the one the entries lie in is unchecked.
+constexpr std::string_view kChangedMeanwhile = Cp1251Text<"изменилась во время поиска">;
 
 // Hash and equality that let string views look up strings without building one.
 struct TTextHash {
@@ -32,10 +34,11 @@ struct TTextHash {
 };
 using TNameSet = std::unordered_set<std::string_view, TTextHash, std::equal_to<>>;
 
-// The parts of a resolved entry; none when the path names no file in a folder: it is not
-// absolute, holds a zero byte (it would name another file), or ends in "/", "." or "..".
+// The parts of a resolved entry; none when the path names no file in a folder: it holds a zero
+// byte (it would name another file), or ends in "/", "." or "..". A relative path lies in a
+// folder of the working directory ("" for the working directory itself).
 std::optional<TPathParts> EntryParts(std::string_view path) {
-    if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
     const TPathParts parts = SplitPath(path);
@@ -45,10 +48,12 @@ std::optional<TPathParts> EntryParts(std::string_view path) {
     return parts;
 }
 
-// An absolute folder without "." segments and doubled "/", which name nothing else on
-// Linux; ".." stays, since the system takes it after following links.
+// A folder without "." segments and doubled "/", which name nothing else on Linux; ".." stays,
+// since the system takes it after following links. A relative folder stays relative, and one
+// written from "." keeps its leading "./", so that a base directory "." still begins it.
 std::string CleanFolder(std::string_view folder) {
-    std::string clean;
+    const bool absolute = folder.starts_with('/');
+    std::string clean(folder == "." || folder.starts_with("./") ? "." : "");
     clean.reserve(folder.size());
     size_t start = 0;
     while (start < folder.size()) {
@@ -58,12 +63,14 @@ std::string CleanFolder(std::string_view folder) {
         }
         const std::string_view segment = folder.substr(start, end - start);
         if (!segment.empty() && segment != ".") {
-            clean += '/';
+            if (absolute || !clean.empty()) {
+                clean += '/';
+            }
             clean += segment;
         }
         start = end + 1;
     }
-    return clean.empty() ? std::string(1, '/') : clean;
+    return absolute && clean.empty() ? std::string(1, '/') : clean;
 }
 
 bool IsAscii(std::string_view text) {
@@ -83,24 +90,42 @@ struct TFolderIdHash {
     }
 };
 
-// The folder opened as the check opens the files in it (links followed), with its identity.
+// The path the system takes for a folder text: the empty text is the working directory.
+const char* OpenablePath(const std::string& utf8Path) {
+    return utf8Path.empty() ? "." : utf8Path.c_str();
+}
+
+// A folder opened as the check opens the files in it (a relative path against the working
+// directory, links followed), with its identity; or the system's error number.
 struct TOpenFolder {
     TFd Fd;
     TFolderId Id;
+    int Error = 0;
 };
-std::optional<TOpenFolder> OpenFolder(const std::string& utf8Path) {
-    TFd fd(::open(utf8Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// `access` is O_PATH to learn the identity alone (which needs no permission to list the
+// folder) or O_RDONLY to list it.
+TOpenFolder OpenFolder(const std::string& utf8Path, int access) {
+    TOpenFolder folder{TFd(::open(OpenablePath(utf8Path), access | O_DIRECTORY | O_CLOEXEC)), {}};
     struct stat st {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
-        return std::nullopt;
+    if (folder.Fd.Get() < 0 || ::fstat(folder.Fd.Get(), &st) != 0) {
+        folder.Error = errno;
+        folder.Fd.Close();
+        return folder;
     }
-    return TOpenFolder{std::move(fd), {st.st_dev, st.st_ino}};
+    folder.Id = {st.st_dev, st.st_ino};
+    return folder;
+}
+
+// The folder does not exist, or a folder on its way does not: no file in it can be opened.
+bool IsGone(int error) {
+    return error == ENOENT || error == ENOTDIR;
 }
 
 // One folder as the entries write it; several texts may name one folder.
 struct TFolderText {
     std::string_view Text; // CP1251, viewing the first entry's resolved path
     bool Relative = false; // the first entry writing it this way is relative
+    bool Passed = false;   // an entry lying in it has just passed the check
     int Folder = -1;       // index in the watched folders; -1 when it cannot be opened
 };
 
@@ -111,12 +136,13 @@ struct TFolder {
     TFolderId Id;
     bool Relative = false; // that entry is relative
     TNameSet Names;        // UTF-8 names of the files the entries and excluded paths name
+    TNameSet Passed;       // UTF-8 names of the entries that have just passed the check
 };
 
 class TSearch {
   public:
-    TSearch(const TVerItemList& list, TNewFilesObserver& observer)
-        : List(list), Observer(observer) {}
+    TSearch(const TVerItemList& list, TNewFilesObserver& observer, TEntryStates states)
+        : List(list), Observer(observer), States(states) {}
 
     TNewFilesResult Run(const std::vector<std::string>& excluded) {
         if (GroupEntries() && OpenFolders() && CollectNames()) {
@@ -126,6 +152,7 @@ class TSearch {
         std::sort(Result.Files.begin(), Result.Files.end(),
                   [](const TNewFile& a, const TNewFile& b) { return a.ListName < b.ListName; });
         std::sort(Result.Unrepresentable.begin(), Result.Unrepresentable.end());
+        SortUnchecked();
         return std::move(Result);
     }
 
@@ -138,6 +165,11 @@ class TSearch {
     }
     // Counts one unit of work and turns after every kTurnEvery.
     bool Step() { return ++Steps % kTurnEvery != 0 || Turn(); }
+
+    bool PassedCheck(int index) const {
+        const TVerItem& item = List.Items(index);
+        return States == TEntryStates::JustChecked && item.Checked && item.CheckPassed;
+    }
 
     // Every entry's resolved path split into its folder's text and its name, the texts kept
     // once each in the order of their first entries.
@@ -172,9 +204,21 @@ class TSearch {
                 }
                 lastText = found->second;
             }
-            Entries.push_back({lastText, EntryName(fileName, split->Name)});
+            const bool passed = PassedCheck(i);
+            Texts[static_cast<size_t>(lastText)].Passed |= passed;
+            Entries.push_back({lastText, EntryName(fileName, split->Name), passed});
         }
         return true;
+    }
+
+    // How a folder is written in its new files' paths: cleaned, unless a relative entry's base
+    // directory would then no longer begin it.
+    std::string FolderPath(const TFolderText& text) const {
+        std::string path = CleanFolder(text.Text);
+        if (text.Relative && !path.starts_with(List.BaseDir)) {
+            path = text.Text;
+        }
+        return path;
     }
 
     // Each folder text opened once; texts naming one folder share it, and the first of them,
@@ -184,21 +228,18 @@ class TSearch {
             if (!Turn()) {
                 return false;
             }
-            const std::optional<TOpenFolder> open = OpenFolder(Cp1251ToUtf8(text.Text));
-            if (!open) {
+            const TOpenFolder open = OpenFolder(Cp1251ToUtf8(text.Text), O_PATH);
+            if (open.Error != 0) {
+                CannotOpen(FolderPath(text), text.Passed, open.Error);
                 continue;
             }
             const auto [found, added] =
-                FolderOfId.emplace(open->Id, static_cast<int>(Folders.size()));
+                FolderOfId.emplace(open.Id, static_cast<int>(Folders.size()));
             if (added) {
                 TFolder& folder = Folders.emplace_back();
-                folder.Path = CleanFolder(text.Text);
-                // The relative name must stay the base directory's text followed by the rest.
-                if (text.Relative && !folder.Path.starts_with(List.BaseDir)) {
-                    folder.Path = text.Text;
-                }
+                folder.Path = FolderPath(text);
                 folder.Utf8Path = Cp1251ToUtf8(folder.Path);
-                folder.Id = open->Id;
+                folder.Id = open.Id;
                 folder.Relative = text.Relative;
             }
             text.Folder = found->second;
@@ -211,9 +252,14 @@ class TSearch {
             if (!Step()) {
                 return false;
             }
-            const int folder = Texts[static_cast<size_t>(entry.Text)].Folder;
-            if (folder >= 0) {
-                Folders[static_cast<size_t>(folder)].Names.insert(entry.Name);
+            const int index = Texts[static_cast<size_t>(entry.Text)].Folder;
+            if (index < 0) {
+                continue;
+            }
+            TFolder& folder = Folders[static_cast<size_t>(index)];
+            folder.Names.insert(entry.Name);
+            if (entry.Passed) {
+                folder.Passed.insert(entry.Name);
             }
         }
         return true;
@@ -234,31 +280,49 @@ class TSearch {
     }
 
     void ExcludeUtf8(std::string_view utf8Path) {
-        const std::optional<TOpenFolder> open = OpenFolder(OpenableDirectoryOf(utf8Path));
-        if (!open) {
+        const TOpenFolder open = OpenFolder(OpenableDirectoryOf(utf8Path), O_PATH);
+        if (open.Error != 0) {
             return;
         }
-        if (const auto found = FolderOfId.find(open->Id); found != FolderOfId.end()) {
+        if (const auto found = FolderOfId.find(open.Id); found != FolderOfId.end()) {
             Folders[static_cast<size_t>(found->second)].Names.insert(Keep(NameOf(utf8Path)));
         }
     }
 
+    // Each folder opened for listing once, and read through that descriptor. It must be the
+    // folder the entries were grouped by; a changed one is reported, never passed over.
     void ReadFolders() {
         const int count = static_cast<int>(Folders.size());
         for (int i = 0; i < count; ++i) {
             const TFolder& folder = Folders[static_cast<size_t>(i)];
+            const TOpenFolder open = OpenFolder(folder.Utf8Path, O_RDONLY);
             Observer.FolderStarting(i, count, folder.Path);
             if (!Turn()) {
                 return;
             }
-            // Opened again: the folder may have been replaced since its identity was taken.
-            const std::optional<TOpenFolder> open = OpenFolder(folder.Utf8Path);
-            if (!open || open->Id != folder.Id) {
-                continue;
+            if (open.Error != 0) {
+                CannotOpen(folder.Path, !folder.Passed.empty(), open.Error);
+            } else if (open.Id != folder.Id) {
+                Unchecked(folder.Path, std::string(kChangedMeanwhile));
+            } else if (!ReadFolder(folder, open)) {
+                return;
             }
-            ForEachDirectoryEntry(open->Fd.Get(), [&](std::string_view name, TDirEntryKind kind) {
+        }
+    }
+
+    // Reports the new files of an opened folder. The folder is unchecked when its listing
+    // fails, when its path no longer leads to it afterwards, or when it lacks an entry that
+    // has just passed the check (the folder the check read is not this one). False when the
+    // observer stopped the search.
+    bool ReadFolder(const TFolder& folder, const TOpenFolder& open) {
+        size_t passedSeen = 0;
+        const int error =
+            ForEachDirectoryEntry(open.Fd.Get(), [&](std::string_view name, TDirEntryKind kind) {
                 if (!Step()) {
                     return false;
+                }
+                if (folder.Passed.contains(name)) {
+                    ++passedSeen;
                 }
                 if (kind == TDirEntryKind::File && name.front() != '.' &&
                     !folder.Names.contains(name)) {
@@ -266,16 +330,48 @@ class TSearch {
                 }
                 return true;
             });
-            if (Result.Stopped) {
-                return;
-            }
+        if (Result.Stopped) {
+            return false;
+        }
+        if (error != 0) {
+            Unchecked(folder.Path, SystemErrorText(error));
+        } else if (!StillLeadsTo(folder.Utf8Path, open.Id) || passedSeen != folder.Passed.size()) {
+            Unchecked(folder.Path, std::string(kChangedMeanwhile));
+        }
+        return true;
+    }
+
+    static bool StillLeadsTo(const std::string& utf8Path, const TFolderId& id) {
+        struct stat st {};
+        return ::stat(OpenablePath(utf8Path), &st) == 0 && TFolderId{st.st_dev, st.st_ino} == id;
+    }
+
+    // A folder that does not exist has gone with its entries, which the check fails as missing;
+    // not when one of them has just passed the check.
+    void CannotOpen(const std::string& path, bool entryPassed, int error) {
+        if (!IsGone(error) || entryPassed) {
+            Unchecked(path, SystemErrorText(error));
         }
     }
 
+    void Unchecked(const std::string& path, std::string reason) {
+        Result.Unchecked.push_back({path, std::move(reason)});
+    }
+
+    // Texts written differently may clean to one path, and each path is named once.
+    void SortUnchecked() {
+        std::vector<TUncheckedFolder>& folders = Result.Unchecked;
+        std::stable_sort(
+            folders.begin(), folders.end(),
+            [](const TUncheckedFolder& a, const TUncheckedFolder& b) { return a.Path < b.Path; });
+        folders.erase(std::unique(folders.begin(), folders.end(),
+                                  [](const TUncheckedFolder& a, const TUncheckedFolder& b) {
+                                      return a.Path == b.Path;
+                                  }),
+                      folders.end());
+    }
+
     void Report(const TFolder& folder, std::string_view utf8Name) {
-        if (folder.Utf8Path.size() + 1 + utf8Name.size() > kMaxPath) {
-            return; // the check could not open it under this name either
-        }
         const std::optional<std::string> name = Utf8ToCp1251(utf8Name);
         if (!name) {
             Result.Unrepresentable.push_back(JoinPath(folder.Utf8Path, utf8Name));
@@ -309,10 +405,12 @@ class TSearch {
     struct TEntryName {
         int Text;              // index in Texts
         std::string_view Name; // UTF-8
+        bool Passed;           // the entry has just passed the check
     };
 
     const TVerItemList& List;
     TNewFilesObserver& Observer;
+    const TEntryStates States;
     TNewFilesResult Result;
     unsigned Steps = 0;
     std::deque<std::string> Kept;
@@ -325,8 +423,8 @@ class TSearch {
 } // namespace
 
 TNewFilesResult FindNewFiles(const TVerItemList& list, const std::vector<std::string>& excluded,
-                             TNewFilesObserver& observer) {
-    return TSearch(list, observer).Run(excluded);
+                             TNewFilesObserver& observer, TEntryStates states) {
+    return TSearch(list, observer, states).Run(excluded);
 }
 
 int NewFilesTurnEvery() {

@@ -1,5 +1,7 @@
 #include "util/cp1251.h"
 
+#include <algorithm>
+
 namespace {
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -56,8 +58,22 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
     return ToCp1251(utf8, 0);
 }
 
+namespace {
+
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+} // namespace
+
+std::string ShownName(std::string_view cp1251) {
+    std::string shown(cp1251);
+    std::replace_if(shown.begin(), shown.end(), IsControl, '?');
+    return shown;
+}
+
 std::string Utf8ToCp1251Lossy(std::string_view utf8) {
-    return *ToCp1251(utf8, '?');
+    return ShownName(*ToCp1251(utf8, '?'));
 }
 
 std::u32string Utf8ToUnicodeLossy(std::string_view utf8) {

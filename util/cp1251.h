@@ -97,8 +97,13 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 // Empty when the text is not valid UTF-8 or holds a character CP1251 cannot hold.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
+// A name as a message shows it, on one line: every control character (0x00-0x1F and 0x7F)
+// becomes "?". A CR or LF in a file name would otherwise start a line of its own in a dialog,
+// on standard error and in the log, where it could pass for a line the program wrote.
+std::string ShownName(std::string_view cp1251);
 // For naming a text that CP1251 cannot hold (say, in an error message): every character
-// without a CP1251 form and every byte that is not valid UTF-8 becomes "?".
+// without a CP1251 form and every byte that is not valid UTF-8 becomes "?", and so does every
+// control character, as in ShownName.
 std::string Utf8ToCp1251Lossy(std::string_view utf8);
 // The characters of a UTF-8 text; every byte that is not valid UTF-8 becomes U+FFFD.
 std::u32string Utf8ToUnicodeLossy(std::string_view utf8);

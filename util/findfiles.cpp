@@ -8,6 +8,7 @@
 #include "util/text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
@@ -352,24 +353,28 @@ class Search {
 
 } // namespace
 
-bool ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit) {
+int ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit) {
     // A stream of its own on a duplicate, so that closing it leaves the caller's descriptor
     // open; the duplicate shares the read position, which the rewind sets to the start.
     const DirHandle dir = StreamOf(TFd(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0)));
     if (!dir) {
-        return false;
+        return errno;
     }
     ::rewinddir(dir.get());
-    while (const dirent* ent = ::readdir(dir.get())) {
+    while (true) {
+        errno = 0; // the end of the listing and a failure both return null
+        const dirent* ent = ::readdir(dir.get());
+        if (ent == nullptr) {
+            return errno;
+        }
         const std::string_view name = ent->d_name;
         if (name == "." || name == "..") {
             continue;
         }
         if (!visit(name, KindOfEntry(dirFd, *ent))) {
-            break;
+            return 0;
         }
     }
-    return true;
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {

@@ -43,5 +43,7 @@ using TDirEntryVisitor = std::function<bool(std::string_view name, TDirEntryKind
 
 // Reads the directory open on `dirFd` from its start, once, and hands every entry except "."
 // and ".." to `visit` in the order the file system lists them. The descriptor stays open and
-// the caller's. False when the directory cannot be read.
-bool ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit);
+// the caller's. Returns 0 when the listing ended or `visit` ended it, else the system's error
+// number: the directory cannot be read, or reading it failed part way (the entries read before
+// were handed over).
+int ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit);

@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -881,6 +883,35 @@ TEST_F(FindNewFilesTest, CheckAllWithNewFilesReportedCountsEachAsAnError) {
                                           " : новый файл"))
         << Dialogs[0].Text;
     EXPECT_EQ(List().ErrorCount, 3);
+}
+
+// A watched folder the search cannot read (here a link leading to itself) follows the new
+// files in the command's list, or stands alone there, and fails Check all as one more error.
+TEST_F(FindNewFilesTest, FolderThatCannotBeSearchedIsListedAndFailsCheckAll) {
+    MakeSymlink("loop", Dir / "loop");
+    Form->ListModel().AppendItem(Item("./loop/x.txt"));
+    const std::string folderLine =
+        Dir / "loop" + " : папка не проверена (" + std::strerror(ELOOP) + ")";
+    Trigger("FindNewFilesAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_EQ(Dialogs[0].Text, folderLine);
+
+    MakeFile(Dir / "data/b.txt", "beta");
+    Dialogs.clear();
+    Answers = {false};
+    Trigger("FindNewFilesAction");
+    ASSERT_EQ(Dialogs.size(), 2u);
+    EXPECT_EQ(Dialogs[0].Text,
+              "Найдено новых файлов: 1\n\n./data/b.txt : новый файл\n" + folderLine);
+
+    RunOptions().ReportNewFiles = true;
+    Dialogs.clear();
+    Trigger("CheckAllAction");
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_TRUE(Dialogs[0].Text.ends_with("\n./data/b.txt : новый файл\n" + folderLine))
+        << Dialogs[0].Text;
+    EXPECT_EQ(List().ErrorCount, 3); // x.txt never calculated, the new file, the folder
 }
 
 } // namespace

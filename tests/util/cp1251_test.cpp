@@ -64,6 +64,16 @@ TEST(Cp1251, RejectsInvalidOrUnrepresentableUtf8) {
     }
 }
 
+// Control characters in a shown name become "?", so that the name stays on its one line;
+// everything else is kept, also in the lossy form.
+TEST(Cp1251, ShownNamesHaveNoControlCharacters) {
+    const std::string controls("a\r\nb\tc\x1b\x7f\0d", 10);
+    EXPECT_EQ(ShownName(controls), "a??b?c???d");
+    EXPECT_EQ(ShownName("\xC0 \xFF ~"), "\xC0 \xFF ~");
+    EXPECT_EQ(Utf8ToCp1251Lossy(controls), "a??b?c???d");
+    EXPECT_EQ(Utf8ToCp1251Lossy("\xE4\xB8\xAD\n\xD0\x90"), "??\xC0");
+}
+
 TEST(Cp1251, LossyFormsKeepWhatCanBeKept) {
     EXPECT_EQ(Utf8ToCp1251Lossy("a\xE4\xB8\xAD\xD0\x90\xFF\xE2\x82"), "a?\xC0???");
     EXPECT_EQ(Utf8ToUnicodeLossy("a\xE4\xB8\xAD\xFF"), std::u32string(U"a\u4E2D\uFFFD"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
@@ -206,18 +207,23 @@ TEST_F(FindFilesTest, DirectoryEntriesListedWithTheirKindsWithoutFollowingLinks)
     // Twice on one descriptor: each listing starts from the beginning and leaves it open.
     for (int pass = 0; pass < 2; ++pass) {
         std::map<std::string, TDirEntryKind> listed;
-        EXPECT_TRUE(ForEachDirectoryEntry(fd, [&](std::string_view name, TDirEntryKind kind) {
-            EXPECT_EQ(name.data()[name.size()], '\0');
-            listed.emplace(name, kind);
-            return true;
-        }));
+        EXPECT_EQ(ForEachDirectoryEntry(fd,
+                                        [&](std::string_view name, TDirEntryKind kind) {
+                                            EXPECT_EQ(name.data()[name.size()], '\0');
+                                            listed.emplace(name, kind);
+                                            return true;
+                                        }),
+                  0);
         EXPECT_EQ(listed, expected) << pass;
     }
     int visited = 0;
-    ForEachDirectoryEntry(fd, [&](std::string_view, TDirEntryKind) { return ++visited < 3; });
+    EXPECT_EQ(
+        ForEachDirectoryEntry(fd, [&](std::string_view, TDirEntryKind) { return ++visited < 3; }),
+        0);
     EXPECT_EQ(visited, 3);
     ::close(fd);
-    EXPECT_FALSE(ForEachDirectoryEntry(-1, [](std::string_view, TDirEntryKind) { return true; }));
+    EXPECT_EQ(ForEachDirectoryEntry(-1, [](std::string_view, TDirEntryKind) { return true; }),
+              EBADF);
 }
 
 } // namespace

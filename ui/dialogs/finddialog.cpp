@@ -99,8 +99,10 @@ bool FindInListBox(QListView& list, const TFindDialog& dialog) {
     std::string text; // the row being compared, as the program's CP1251 text
     const int found =
         FindNextRow(count, list.currentIndex().row(), *request, [&](int row) -> const std::string& {
-            const QString shown = model->index(row, 0).data().toString();
-            text = Utf8ToCp1251Lossy(shown.toStdString());
+            const std::string shown = model->index(row, 0).data().toString().toStdString();
+            // The row's own bytes; only a character CP1251 cannot give back becomes "?".
+            std::optional<std::string> exact = Utf8ToCp1251(shown);
+            text = exact ? std::move(*exact) : Utf8ToCp1251Lossy(shown);
             return text;
         });
     if (found < 0)

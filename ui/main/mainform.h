@@ -215,7 +215,7 @@ class TMainForm : public QMainWindow {
     bool FinishUnattendedCheck(bool passed);
     // The paths a search for new files never counts: the open list's file and the log.
     std::vector<std::string> NotNewFiles() const;
-    TNewFilesResult SearchNewFiles(TLongRun& run);
+    TNewFilesResult SearchNewFiles(TLongRun& run, TEntryStates states);
     // Check all with new files reported: each one a failure line and an error of the check.
     void AddNewFileErrors(TLongRun& run, bool& passed);
     void FindNewFilesActionExecute();

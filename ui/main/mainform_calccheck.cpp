@@ -37,9 +37,19 @@ constexpr std::string_view kCalcResult = Cp1251Text<"Рассчитано фай
 constexpr std::string_view kCheckResult = Cp1251Text<"Проверено файлов (%d) Ошибок (%d)">;
 constexpr std::string_view kNewFilesProgress = Cp1251Text<"Поиск новых файлов %d из %d  %s">;
 
-// A line of the found files and of a check's errors.
+// A line of a check's errors or of the found files: the name on its one line, then what
+// is wrong with it.
+std::string NameLine(const std::string& name, std::string_view what) {
+    return ShownName(name) + " : " + std::string(what);
+}
+
 std::string NewFileLine(const std::string& name) {
-    return name + " : новый файл"_cp;
+    return NameLine(name, "новый файл"_cp);
+}
+
+// A watched folder the search could not read completely: any file in it may be new.
+std::string UncheckedFolderLine(const TUncheckedFolder& folder) {
+    return NameLine(folder.Path, "папка не проверена ("_cp + folder.Reason + ")");
 }
 
 // The search for new files as the window runs it: the status names the folder being read, the
@@ -132,7 +142,7 @@ class TMainForm::TWindowRun final : public TRunObserver {
             Run.Deselect(index);
         if (failed && Options.FailureLines != nullptr) {
             const TVerItem& item = Form.VerList().Items(index);
-            Options.FailureLines->push_back(item.FileName + " : " + item.CheckMessage);
+            Options.FailureLines->push_back(NameLine(item.FileName, item.CheckMessage.str()));
         }
     }
     // The last step stays on show while the list's own hash is computed.
@@ -354,13 +364,13 @@ std::vector<std::string> TMainForm::NotNewFiles() const {
     return excluded;
 }
 
-TNewFilesResult TMainForm::SearchNewFiles(TLongRun& run) {
+TNewFilesResult TMainForm::SearchNewFiles(TLongRun& run, TEntryStates states) {
     TWindowSearch search(*this, run);
-    return FindNewFiles(VerList(), NotNewFiles(), search);
+    return FindNewFiles(VerList(), NotNewFiles(), search, states);
 }
 
 void TMainForm::AddNewFileErrors(TLongRun& run, bool& passed) {
-    const TNewFilesResult found = SearchNewFiles(run);
+    const TNewFilesResult found = SearchNewFiles(run, TEntryStates::JustChecked);
     // A search cut short by a break proves nothing; the check ends as interrupted.
     if (found.Stopped)
         return;
@@ -371,6 +381,10 @@ void TMainForm::AddNewFileErrors(TLongRun& run, bool& passed) {
     // so that such a name cannot slip past the check.
     for (const std::string& path : found.Unrepresentable)
         lines.push_back(NewFileLine(Utf8ToCp1251Lossy(path)));
+    // A folder that could not be searched may hide a new file: the check has not shown there
+    // are none.
+    for (const TUncheckedFolder& folder : found.Unchecked)
+        lines.push_back(UncheckedFolderLine(folder));
     VerList().ErrorCount += static_cast<int>(lines.size());
     if (!lines.empty())
         passed = false;
@@ -381,7 +395,8 @@ void TMainForm::FindNewFilesActionExecute() {
     TNewFilesResult found;
     {
         TLongRun run(*this, TWorkState::Running);
-        TLongRun::Guarded([&] { found = SearchNewFiles(run); }, [&](bool) { run.End(); });
+        TLongRun::Guarded([&] { found = SearchNewFiles(run, TEntryStates::Stale); },
+                          [&](bool) { run.End(); });
     }
     if (found.Stopped) {
         // The list stays as it was.
@@ -390,14 +405,21 @@ void TMainForm::FindNewFilesActionExecute() {
         return;
     }
     SetStatusText("");
+    // The folders that could not be searched follow the files found, or stand alone.
+    std::vector<std::string> folderLines;
+    for (const TUncheckedFolder& folder : found.Unchecked)
+        folderLines.push_back(UncheckedFolderLine(folder));
     if (found.Files.empty()) {
-        if (found.Unrepresentable.empty())
+        if (!folderLines.empty())
+            ShowErrList(folderLines);
+        else if (found.Unrepresentable.empty())
             ShowMsg("Новых файлов не найдено"_cp);
     } else {
         std::vector<std::string> lines{
             "Найдено новых файлов: "_cp + std::to_string(found.Files.size()), ""};
         for (const TNewFile& file : found.Files)
             lines.push_back(NewFileLine(file.ListName));
+        lines.insert(lines.end(), folderLines.begin(), folderLines.end());
         ShowErrList(lines);
         if (AskQuery("Добавить новые файлы в список верификации?"_cp))
             AppendNewFiles(found.Files);
