@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,26 +28,37 @@ bool envSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// Creates the file empty when it does not exist; closes it at once.
-bool createIfMissing(const std::string& fileName) {
-    TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_WRONLY | O_CREAT, 0644);
-    return fd.Get() >= 0 && fd.Close();
-}
-
 // Empties the log at start, in place: it is never deleted, so that a link stays a link and
 // the file keeps its owner and mode. A device node (such as /dev/null) is left as it is; a
-// FIFO or any other kind of file is refused. Non-blocking, so that nothing can hold the start.
-bool emptyInPlace(const std::string& fileName) {
-    const std::string path = Cp1251ToUtf8(fileName);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+// FIFO or any other kind of file is refused. `found` is the log as it was looked at: the file
+// emptied must be that very one.
+bool emptyInPlace(const TFolderEntry& log, const struct stat& found) {
+    if (S_ISCHR(found.st_mode) || S_ISBLK(found.st_mode))
         return true;
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(found.st_mode))
         return false;
-    TFd fd = OpenWithoutBlocking(path, O_WRONLY | O_TRUNC | O_NOCTTY);
-    return fd.Get() >= 0 && fd.Close();
+    TFd fd = log.Open(O_WRONLY | O_NOCTTY);
+    struct stat opened {};
+    return fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && opened.st_dev == found.st_dev &&
+           opened.st_ino == found.st_ino && ::ftruncate(fd.Get(), 0) == 0 && fd.Close();
+}
+
+// Creates the log empty when `create` and it does not exist, and empties it when `clear`.
+// Nothing is opened for reading or writing before its kind is known (opening some devices
+// has effects), and nothing blocks, so that nothing can hold the start.
+bool prepareLog(const TFolderEntry& log, bool create, bool clear) {
+    TFd found = log.Open(O_PATH);
+    if (found.Get() < 0 && errno == ENOENT) {
+        if (!create)
+            return true; // a log that is not there has nothing to empty
+        found = log.Open(O_WRONLY | O_CREAT | O_NOCTTY, 0644);
+    }
+    struct stat st {};
+    if (found.Get() < 0 || ::fstat(found.Get(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode))
+        return !create; // the default log's first entry tells
+    return (!clear || emptyInPlace(log, st)) && found.Close();
 }
 
 // Shows a start-up error. When the log named earlier on the line cannot be written, the
@@ -99,10 +111,11 @@ bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
     if (!named)
         options.LogFileName = options.ProgramDir + "quelt.log";
     const std::string& log = options.LogFileName;
-    // A link another user may have planted would choose the file this run writes.
-    const bool prepared = TrustedLink(Cp1251ToUtf8(log)) &&
-                          (!named || FileExists(log) || createIfMissing(log)) &&
-                          (!options.ClearLog || !FileExists(log) || emptyInPlace(log));
+    // The log is decided once and used through the folder that was looked at, so that a link
+    // another user plants or swaps in cannot choose the file this run writes.
+    const std::optional<TFolderEntry> place =
+        WritePlace(Cp1251ToUtf8(log), TDanglingLink::CreateTarget);
+    const bool prepared = place && prepareLog(*place, named, options.ClearLog);
     if (!prepared)
         failedFile = log;
     return prepared;

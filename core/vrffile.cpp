@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -379,47 +380,57 @@ pid_t ScratchOwner(std::string_view name) {
     return pid;
 }
 
-// Removes from `dir` (UTF-8) the scratch files of saves whose process no longer exists.
-void RemoveAbandonedScratchFiles(const std::string& dir) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
+// A scratch file younger than this is left alone even when its process seems gone: a save
+// running in another pid namespace (a container) shows a process id that means nothing here.
+constexpr time_t kAbandonedAfterSeconds = 24 * 60 * 60;
+
+// Removes from the folder the scratch files of saves that were killed part way: their process
+// no longer exists and they have not been written to for over a day.
+void RemoveAbandonedScratchFiles(int folder) {
+    TFd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listed.Get() < 0) {
+        return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listed.Get()), &::closedir);
     if (!listing) {
         return;
     }
+    listed.Release(); // the listing owns it now
+    const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(listing.get())) {
         const pid_t owner = ScratchOwner(entry->d_name);
-        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) {
-            ::unlink(JoinPath(dir, entry->d_name).c_str());
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && now - st.st_mtime > kAbandonedAfterSeconds) {
+            ::unlinkat(folder, entry->d_name, 0);
         }
     }
 }
 
-// Creates a new file with a unique name in `dir` (UTF-8), readable only by its owner until it
-// is complete. Its descriptor is -1, with errno set, when no such file can be created.
-TFd CreateSibling(const std::string& dir, std::string& path) {
+// Creates a new file with a unique name in the folder, readable only by its owner until it
+// is complete, and names it in `name`. Its descriptor is -1, with errno set, when no such file
+// can be created.
+TFd CreateSibling(int folder, std::string& name) {
     static std::mt19937 random{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name(kScratchPrefix);
+        name = kScratchPrefix;
         name += std::to_string(::getpid());
         name += '-';
         for (int i = 0; i < 8; ++i) {
             name += kLetters[random() % (sizeof kLetters - 1)];
         }
         name += kScratchSuffix;
-        path = JoinPath(dir, name);
-        TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        TFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600));
         if (fd.Get() >= 0 || errno != EEXIST) {
             return fd;
         }
     }
     return TFd();
-}
-
-// The mode a new file gets from the process's umask.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 std::function<void(const char*)>& saveStepHook() {
@@ -433,33 +444,17 @@ void SaveStep(const char* step) {
     }
 }
 
-// A symbolic link as the target is followed, so that the linked file is replaced and the
-// link stays; a link that leads nowhere or out of the code page's reach is replaced itself.
-// A link another user may have planted is refused: it would choose the file overwritten.
-std::string SaveTarget(const std::string& fileName) {
-    std::string target = SystemPathOrThrow(fileName, kCannotCreateFile);
-    if (!TrustedLink(target)) {
-        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
-                         SystemErrorText(EACCES));
+// The entry a save replaces, its folder held open for every later step. A symbolic link as
+// the target is followed, so that the linked file is replaced and the link stays; a link that
+// leads nowhere is replaced itself. A link another user may have planted is refused: it
+// would choose the file overwritten.
+TFolderEntry SaveTarget(const std::string& fileName) {
+    std::optional<TFolderEntry> target =
+        WritePlace(SystemPathOrThrow(fileName, kCannotCreateFile), TDanglingLink::ReplaceLink);
+    if (!target) {
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
     }
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            std::string resolved(real);
-            std::free(real);
-            if (Utf8ToCp1251(resolved)) {
-                return resolved;
-            }
-        }
-    }
-    return target;
-}
-
-void SyncDirectory(const std::string& dir) {
-    const TFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0) {
-        ::fsync(fd.Get());
-    }
+    return std::move(*target);
 }
 
 } // namespace
@@ -936,33 +931,38 @@ bool TVerItemList::Write(const std::string& fileName) {
     CreationDate = Now();
     // The new file is completed beside the target and then renamed over it, so the old
     // file stays as it was until the new one is whole, and after any failure.
-    const std::string target = SaveTarget(fileName);
+    // The target is decided once: its folder stays open and every later step goes through it,
+    // so that a name swapped meanwhile cannot send the new file elsewhere.
+    const TFolderEntry target = SaveTarget(fileName);
+    const int folder = target.Folder.Get();
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists =
+        ::fstatat(folder, target.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISLNK(old.st_mode); // a link that leads nowhere is replaced as if it were not there
     if (exists && S_ISDIR(old.st_mode)) {
         throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
                          SystemErrorText(EISDIR));
     }
     // Renaming would replace a file the user may not write.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
+    if (exists && ::faccessat(folder, target.Name.c_str(), W_OK, 0) != 0) {
         throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
     }
-    // The scratch file goes beside the target; "." is the current directory for a bare name.
-    const std::string dir = OpenableDirectoryOf(target);
-    RemoveAbandonedScratchFiles(dir);
+    RemoveAbandonedScratchFiles(folder);
     // Removed on every way out until the rename has made it the target: emptied then.
-    std::string scratchPath; // UTF-8
-    const TScopeExit removeScratch([&scratchPath] {
-        if (!scratchPath.empty()) {
-            ::unlink(scratchPath.c_str());
+    std::string scratch; // its name in the folder
+    const TScopeExit removeScratch([&scratch, folder] {
+        if (!scratch.empty()) {
+            ::unlinkat(folder, scratch.c_str(), 0);
         }
     });
-    TFd fd = CreateSibling(dir, scratchPath);
+    TFd fd = CreateSibling(folder, scratch);
     if (fd.Get() < 0) {
         const int error = errno;
-        scratchPath.clear(); // not ours: an existing file, or none at all
+        scratch.clear(); // not ours: an existing file, or none at all
         throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(error));
     }
+    // The scratch file as a path that leads through the folder held open.
+    const std::string scratchPath = "/proc/self/fd/" + std::to_string(folder) + "/" + scratch;
     SaveStep("created");
     try {
         TFileOutput out(fd.Get());
@@ -987,12 +987,12 @@ bool TVerItemList::Write(const std::string& fileName) {
     ::fchmod(fd.Get(), exists ? old.st_mode & 07777 : NewFileMode());
     SaveStep("before rename");
     if (::fsync(fd.Get()) != 0 || !fd.Close() ||
-        ::rename(scratchPath.c_str(), target.c_str()) != 0) {
+        ::renameat(folder, scratch.c_str(), folder, target.Name.c_str()) != 0) {
         ShowErr(WriteErrorText(fileName));
         return false;
     }
-    scratchPath.clear();
-    SyncDirectory(dir);
+    scratch.clear();
+    ::fsync(folder); // the rename itself reaches the disk
     ListHashCalculated = true;
     return true;
 }

@@ -4,9 +4,12 @@
 #include "util/paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 std::optional<std::string> SystemPath(std::string_view path) {
@@ -67,17 +70,128 @@ bool DirectoryExists(const std::string& dirName) {
     return ::stat(Cp1251ToUtf8(dirName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool TrustedLink(const std::string& utf8Path) {
-    struct stat link {};
-    if (::lstat(utf8Path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
-        link.st_uid == ::geteuid()) {
+namespace {
+
+// Links followed one after another before a write gives up, as many as the kernel follows.
+constexpr int kMaxLinks = 40;
+
+// The umask the process started with: what a new file's mode falls back on should the
+// process's status not tell the current one. Read while the process is still one thread.
+const mode_t kUmaskAtStart = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
+// Opens a folder as the base of later calls. Readable where allowed, so that it can be listed
+// and synced; else only as a place, which still serves openat, renameat and fstat.
+TFd openFolder(int base, const std::string& path) {
+    TFd fd(::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0 && errno == EACCES)
+        fd = TFd(::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return fd;
+}
+
+bool othersMayWrite(int folder) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0)
         return true;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0);
+}
+
+bool onProcFs(int folder) {
+    struct statfs fs {};
+    return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// The entry `path` names, relative to `base`: its folder opened, its last name.
+std::optional<TFolderEntry> entryOf(int base, const std::string& path) {
+    std::string name = NameOf(path);
+    if (name.empty() || name == "." || name == "..") {
+        errno = path.empty() ? ENOENT : EISDIR;
+        return std::nullopt;
     }
-    struct stat dir {};
-    if (::stat(OpenableDirectoryOf(utf8Path).c_str(), &dir) != 0) {
-        return false;
+    TFd folder = openFolder(base, OpenableDirectoryOf(path));
+    if (folder.Get() < 0)
+        return std::nullopt;
+    return TFolderEntry{std::move(folder), std::move(name)};
+}
+
+// The text of the link opened (O_PATH | O_NOFOLLOW) as `link`.
+std::optional<std::string> linkText(int link) {
+    std::string text(256, '\0');
+    while (true) {
+        const ssize_t got = ::readlinkat(link, "", text.data(), text.size());
+        if (got < 0)
+            return std::nullopt;
+        if (static_cast<size_t>(got) < text.size()) {
+            text.resize(static_cast<size_t>(got));
+            return text;
+        }
+        text.resize(text.size() * 2);
     }
-    const bool othersMayWrite =
-        (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (dir.st_uid != ::geteuid() && dir.st_uid != 0);
-    return !othersMayWrite;
+}
+
+} // namespace
+
+TFd TFolderEntry::Open(int flags, mode_t mode) const {
+    flags |= O_CLOEXEC | O_NONBLOCK | (KernelLink ? 0 : O_NOFOLLOW);
+    return TFd(::openat(Folder.Get(), Name.c_str(), flags, mode));
+}
+
+std::optional<TFolderEntry> WritePlace(const std::string& utf8Path, TDanglingLink dangling) {
+    std::optional<TFolderEntry> named = entryOf(AT_FDCWD, utf8Path);
+    std::optional<TFolderEntry> reached; // where the links followed so far lead
+    for (int links = 0; named; ++links) {
+        TFolderEntry& current = reached ? *reached : *named;
+        const bool replaceLink = reached && dangling == TDanglingLink::ReplaceLink;
+        const TFd link(
+            ::openat(current.Folder.Get(), current.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (link.Get() < 0 && errno == ENOENT) { // a new file: it is created there
+            if (replaceLink)
+                return named;
+            return std::move(current);
+        }
+        if (link.Get() < 0 || ::fstat(link.Get(), &st) != 0)
+            return std::nullopt;
+        if (!S_ISLNK(st.st_mode))
+            return std::move(current);
+        if (st.st_uid != ::geteuid() && othersMayWrite(current.Folder.Get())) {
+            errno = EACCES;
+            return std::nullopt;
+        }
+        if (dangling == TDanglingLink::CreateTarget && onProcFs(current.Folder.Get())) {
+            current.KernelLink = true;
+            return std::move(current);
+        }
+        const std::optional<std::string> text = linkText(link.Get());
+        if (!text)
+            return std::nullopt;
+        std::optional<TFolderEntry> next;
+        if (links < kMaxLinks)
+            next = entryOf(text->starts_with('/') ? AT_FDCWD : current.Folder.Get(), *text);
+        else
+            errno = ELOOP;
+        if (!next) // the link leads nowhere
+            return dangling == TDanglingLink::ReplaceLink ? std::move(named) : std::nullopt;
+        reached = std::move(next);
+    }
+    return std::nullopt;
+}
+
+mode_t NewFileMode() {
+    mode_t mask = kUmaskAtStart;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value) & 0777;
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
 }

@@ -45,11 +45,36 @@ std::string SystemErrorText(int error);
 // Appends the line and CR LF to the file (CP1251 path), creating it if needed.
 bool AppendLine(const std::string& fileName, const std::string& line);
 
-// False for a symbolic link (UTF-8 path, the last component) that another user may have
-// planted: one the running user does not own, standing in a folder that another user may
-// write. Writing through such a link would let that user choose which file the program
-// overwrites. Anything that is not a link, and a missing path, is true.
-bool TrustedLink(const std::string& utf8Path);
+// A name inside a folder that is held open. What is decided about the name and what is done to
+// it both go through the folder's descriptor, so that nobody can change in between which
+// folder is meant; the name itself is opened without following a link (see Open).
+struct TFolderEntry {
+    TFd Folder;       // the folder, opened once
+    std::string Name; // one name in it
+    // The name is a link the kernel keeps for an open file (/proc/self/fd/2, which
+    // /dev/stderr leads to): it cannot be swapped by anyone and must be followed to be used.
+    bool KernelLink = false;
+
+    // Opens the entry with `flags` plus O_CLOEXEC, O_NONBLOCK and O_NOFOLLOW (but for a
+    // kernel link); -1 with errno set when it cannot.
+    TFd Open(int flags, mode_t mode = 0666) const;
+};
+
+// What a write does with a symbolic link that leads nowhere: a save replaces the link itself,
+// a log creates the file the link names.
+enum class TDanglingLink { ReplaceLink, CreateTarget };
+
+// The entry a write to `utf8Path` goes to; none, with errno set, when there is none. The
+// path's folder is opened once and its last name looked at through it. A symbolic link there is
+// followed only when trusted: owned by the running user, or standing in a folder that no other
+// user may write. A link another user may have planted would choose which file the program
+// writes: EACCES. Each link on the way is judged on the link that was opened, and followed by
+// the text read from that same link.
+std::optional<TFolderEntry> WritePlace(const std::string& utf8Path, TDanglingLink dangling);
+
+// The permission bits a new file gets: 0666 without the process's umask, read without
+// changing the umask (which is shared by every thread of the process).
+mode_t NewFileMode();
 
 // File-system queries on CP1251 names.
 bool FileExists(const std::string& fileName);     // any non-directory entry

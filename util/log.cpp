@@ -5,8 +5,13 @@
 #include "util/files.h"
 #include "util/text.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <pthread.h>
 
 namespace {
 const char kCrLf[] = "\r\n";
@@ -24,15 +29,87 @@ std::string headLine(const std::string& caption) {
     throw EFileError(text);
 }
 
+// The signals that end a program politely (kill, Ctrl+C, a closed terminal). Held while a log
+// entry is appended, so that an entry is never cut short, and acted on once it is whole.
+constexpr int kHeldSignals[] = {SIGTERM, SIGINT, SIGHUP};
+std::atomic<int> entriesBeingAppended{0};
+std::atomic<int> deferredSignal{0};
+
+// Ends the process by the signal, as it would have ended without the handler below.
+void endBySignal(int signal) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(signal, &standard, nullptr);
+    ::raise(signal);
+}
+
+// The appending thread blocks the signals, but the kernel may hand a signal for the process to
+// any other thread: there it is kept for the appending thread, which acts on it when done.
+extern "C" void deferWhileAppending(int signal) {
+    deferredSignal.store(signal);
+    if (entriesBeingAppended.load() == 0)
+        endBySignal(signal);
+}
+
+// Installs the handler for each signal that would end the process as it stands; a signal
+// the process ignores (say, SIGHUP under nohup) or handles itself is left as it is.
+void installDeferringHandlers() {
+    for (const int signal : kHeldSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+            current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction deferring {};
+        deferring.sa_handler = &deferWhileAppending;
+        deferring.sa_flags = SA_RESTART;
+        sigemptyset(&deferring.sa_mask);
+        for (const int held : kHeldSignals)
+            sigaddset(&deferring.sa_mask, held);
+        ::sigaction(signal, &deferring, nullptr);
+    }
+}
+
+// Holds the signals for its lifetime; a signal that came meanwhile ends the process when the
+// last entry being appended is whole.
+class TSignalsHeld {
+  public:
+    TSignalsHeld() {
+        static std::once_flag installed;
+        std::call_once(installed, &installDeferringHandlers);
+        entriesBeingAppended.fetch_add(1);
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kHeldSignals)
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &Saved);
+    }
+    ~TSignalsHeld() {
+        // A signal sent to this thread meanwhile is handed to the handler here, and kept.
+        ::pthread_sigmask(SIG_SETMASK, &Saved, nullptr);
+        if (entriesBeingAppended.fetch_sub(1) == 1) {
+            if (const int signal = deferredSignal.exchange(0))
+                endBySignal(signal);
+        }
+    }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+  private:
+    sigset_t Saved{};
+};
+
 // Appends the bytes to the log file, creating it when it does not exist. Opened without
 // blocking, so that a FIFO nobody reads fails at once instead of holding the program;
 // the writes then block as usual, so that a slow reader does not lose an entry.
 void appendToLog(const std::string& fileName, const std::string& bytes) {
-    const std::string path = Cp1251ToUtf8(fileName);
-    // A link another user may have planted would choose the file this run appends to.
-    if (!TrustedLink(path))
-        throwLogError(kCannotOpenFile, fileName, EACCES);
-    TFd fd = OpenWithoutBlocking(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const TSignalsHeld held;
+    // A link another user may have planted would choose the file this run appends to: the
+    // file is decided once, and opened through the folder that was looked at.
+    const std::optional<TFolderEntry> log =
+        WritePlace(Cp1251ToUtf8(fileName), TDanglingLink::CreateTarget);
+    if (!log)
+        throwLogError(kCannotOpenFile, fileName, errno);
+    TFd fd = log->Open(O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd.Get() < 0)
         throwLogError(kCannotOpenFile, fileName, errno);
     if (!ResumeBlocking(fd.Get()) || !WriteAll(fd.Get(), bytes))

@@ -12,6 +12,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -603,7 +605,7 @@ TEST_F(VrfFileTest, FailedSaveLeavesTheOldFileAsItWas) {
 }
 
 // A save killed at any of its steps leaves the old file as it was and at most its own scratch
-// file, readable by its owner alone; the next save into the folder removes it.
+// file, readable by its owner alone; a later save into the folder removes it once it is old.
 TEST_F(VrfFileTest, KilledSaveLeavesAtMostItsScratchFileWhichTheNextSaveRemoves) {
     const std::string target = Path("a.vrf");
     WriteAll(target, "old contents");
@@ -630,6 +632,10 @@ TEST_F(VrfFileTest, KilledSaveLeavesAtMostItsScratchFileWhichTheNextSaveRemoves)
         struct stat st {};
         ASSERT_EQ(::stat(Path(left[0]).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, std::string_view(step) == "before rename" ? 0644u : 0600u);
+        // Left alone until it is over a day old.
+        const timespec twoDaysAgo[2] = {{::time(nullptr) - 2 * 24 * 60 * 60, 0},
+                                        {::time(nullptr) - 2 * 24 * 60 * 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Path(left[0]).c_str(), twoDaysAgo, 0), 0);
         // The scratch file of a save still running is left alone.
         SetSaveStepHook([&](const char* now) {
             if (std::string_view(now) == "created") {
