@@ -146,6 +146,7 @@ TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
     case HASH_ERR_OPEN:
     case HASH_ERR_NOT_REGULAR:
         return UnopenedFileResult(path);
+    case HASH_ERR_REPLACED: // another file took the name while it was opened: none is hashed
     default:
         return Outcome(TFileResult::TOutcome::Failed);
     }
@@ -154,6 +155,21 @@ TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
 TFileResult HashFileOf(const std::string& path) {
     TNoProgress progress;
     return HashFileOf(path, progress);
+}
+
+THashStream::THashStream() : Stream(HashStreamNew()) {}
+
+void THashStream::Update(std::string_view bytes) {
+    // A failure sticks in the stream, and Final reports it.
+    (void)HashStreamUpdate(Stream.get(), bytes.data(), bytes.size());
+}
+
+bool THashStream::Final(THashValue& hash) {
+    return HashStreamFinal(Stream.get(), hash.data()) == HASH_OK;
+}
+
+void THashStream::TFree::operator()(HashStream* stream) const {
+    HashStreamFree(stream);
 }
 
 void ClearHash(THashValue& hash) {

@@ -3,8 +3,12 @@
 // clearing and comparing. Paths and texts are CP1251.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+struct HashStream;
 
 // The 32-byte hash value of one file; 32 zero bytes means "no value".
 using THashValue = std::array<uint8_t, 32>;
@@ -57,6 +61,23 @@ struct TFileResult {
 TFileResult HashFileOf(const std::string& path, THashProgress& progress);
 // The same without progress.
 TFileResult HashFileOf(const std::string& path);
+
+// The hash value of bytes given piece by piece, however they are split: plain SHA-256, with no
+// special value for no bytes at all.
+class THashStream {
+  public:
+    THashStream();
+    void Update(std::string_view bytes);
+    // The value of every byte given into `hash`, which ends the stream. False when the digest
+    // engine failed at any point (out of memory and the like): `hash` is then left as it was.
+    bool Final(THashValue& hash);
+
+  private:
+    struct TFree {
+        void operator()(HashStream* stream) const;
+    };
+    std::unique_ptr<HashStream, TFree> Stream;
+};
 
 void ClearHash(THashValue& hash);
 bool SameHash(const THashValue& a, const THashValue& b);

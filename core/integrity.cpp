@@ -2,10 +2,10 @@
 #include "core/verlist.h"
 
 #include "core/runengine.h"
+#include "core/vrffile.h"
 
 #include "util/hooks.h"
 #include "util/runoptions.h"
-#include "util/scopeexit.h"
 
 namespace {
 
@@ -90,13 +90,20 @@ bool TVerItem::ApplyCheck(const TFileResult& file) {
     return true;
 }
 
+// The bytes are hashed as they are made, so a list's hash needs no file and no temporary
+// folder. They are never empty (either format begins with fixed values), so the value is the
+// plain hash of the bytes, as hashing a file of them gives.
 bool TVerItemList::GetHash(THashValue& hash) {
-    // A fresh unique scratch file per call: two running copies never share one.
-    const std::string fileName = MakeTempFile();
-    // Removed however the scope is left: WriteOldFormat passes its failures on as exceptions.
-    const TScopeExit removeScratch([this] { RemoveTempFile(); });
-    const bool written = NewFormat ? WriteNewFormat(fileName) : WriteOldFormat(fileName);
-    return written && CalcFileHash(fileName, hash);
+    TFileOutput out = TFileOutput::Nowhere();
+    out.StartHash();
+    try {
+        WriteHashedPart(out);
+    } catch (const EWriteError& e) {
+        // A text the format cannot hold: the reason names it.
+        ShowErr(e.what());
+        return false;
+    }
+    return out.EndHash(hash);
 }
 
 void TVerItemList::CalcAll() {

@@ -1,16 +1,8 @@
 #include "core/verlist.h"
 
-#include "util/ansitext.h"
-#include "util/cp1251.h"
-#include "util/fd.h"
-#include "util/files.h"
 #include "util/text.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::string TVerItem::ResolvePath(std::string_view baseDir) const {
     if (FileName.empty()) {
@@ -27,9 +19,7 @@ std::string TVerItem::ResolvePath(std::string_view baseDir) const {
 TVerItemList::TVerItemList(const std::string& programDir)
     : BaseDir(ExcludeTrailingSlash(programDir)) {}
 
-TVerItemList::~TVerItemList() {
-    RemoveTempFile();
-}
+TVerItemList::~TVerItemList() = default;
 
 void TVerItemList::Clear() {
     Entries.clear();
@@ -87,48 +77,4 @@ bool TVerItemList::ExistsRelative() const {
         }
     }
     return false;
-}
-
-namespace {
-
-constexpr std::string_view kCannotCreateScratch = Cp1251Text<"Не удается создать временный файл ">;
-
-// The temporary directory as a CP1251 text: $TMPDIR when it names a directory that the
-// code page can hold, else /tmp.
-std::string TempDirectory() {
-    const char* env = std::getenv("TMPDIR");
-    if (env != nullptr && *env != '\0') {
-        struct stat st {};
-        const auto cp1251 = Utf8ToCp1251(env);
-        if (cp1251 && ::stat(env, &st) == 0 && S_ISDIR(st.st_mode)) {
-            return ExcludeTrailingSlash(*cp1251);
-        }
-    }
-    return "/tmp";
-}
-
-} // namespace
-
-const std::string& TVerItemList::MakeTempFile() {
-    RemoveTempFile();
-    const std::string name = TempDirectory() + "/quelt-XXXXXX";
-    // The directory part came from UTF-8 and the rest is ASCII, so the conversion is exact.
-    std::string path = Cp1251ToUtf8(name);
-    if (TFd(::mkstemp(path.data())).Get() < 0) {
-        const int error = errno;
-        std::string text(kCannotCreateScratch);
-        text += name;
-        text += ": ";
-        text += SystemErrorText(error);
-        throw EFileError(text);
-    }
-    TempFileName = *Utf8ToCp1251(path);
-    return TempFileName;
-}
-
-void TVerItemList::RemoveTempFile() {
-    if (!TempFileName.empty()) {
-        ::unlink(Cp1251ToUtf8(TempFileName).c_str());
-        TempFileName.clear();
-    }
 }

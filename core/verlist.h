@@ -14,6 +14,7 @@
 #include <vector>
 
 class TFileInput;
+class TFileOutput;
 class TTagReader;
 class TTagWriter;
 
@@ -67,9 +68,6 @@ class TVerItemList {
     std::string BaseDir;
     bool ListHashCalculated = false;
     bool NewFormat = true;
-    // The scratch file through which the list's own hash is computed: empty until
-    // MakeTempFile creates one, a fresh unique file in the temporary directory.
-    std::string TempFileName;
     int32_t CheckedCount = 0;
     int32_t ErrorCount = 0;
 
@@ -100,13 +98,6 @@ class TVerItemList {
     // True when some entry's name is relative (begins with ".").
     bool ExistsRelative() const;
 
-    // Creates a fresh unique scratch file in $TMPDIR (else /tmp), removing any previous
-    // one, stores its CP1251 name in TempFileName and returns it. Throws EFileError when
-    // no scratch file can be created.
-    const std::string& MakeTempFile();
-    // Deletes the scratch file, if any, and empties TempFileName.
-    void RemoveTempFile();
-
     // The verification file (vrffile.cpp). File names are CP1251.
     bool Read(const std::string& fileName);
     bool Write(const std::string& fileName);
@@ -114,7 +105,10 @@ class TVerItemList {
     bool AppendListHash(const std::string& fileName);
     bool WriteOldFormat(const std::string& fileName);
 
-    // Integrity checks of the whole list (implemented in integrity.cpp).
+    // Integrity checks of the whole list (implemented in integrity.cpp). GetHash computes the
+    // list's own hash in memory over the bytes that WriteNewFormat, or WriteOldFormat for a
+    // list of the old format, would write; false when the list cannot be written so (the
+    // reason is shown) or the digest engine failed.
     bool GetHash(THashValue& hash);
     void CalcAll();
     bool CheckAll();
@@ -122,6 +116,9 @@ class TVerItemList {
   private:
     void ReadNewFormat(TFileInput& input);
     void ReadOldFormat(TFileInput& input);
+    // What the list's own hash covers, in the list's format (vrffile.cpp).
+    void WriteHashedPart(TFileOutput& out) const;
+    void WriteOldFormatValues(TFileOutput& out) const;
 
     std::vector<std::unique_ptr<TVerItem>> Entries;
 };

@@ -573,6 +573,10 @@ TFileOutput::TFileOutput(int fd) : Fd(fd) {
     Buffer.reserve(kBufferSize);
 }
 
+TFileOutput::TFileOutput() {
+    Buffer.reserve(kBufferSize);
+}
+
 void TFileOutput::Write(std::string_view data) {
     Buffer.append(data);
     if (Buffer.size() >= kBufferSize) {
@@ -585,10 +589,29 @@ void TFileOutput::WriteLine(std::string_view line) {
     Write(kCrLf);
 }
 
+void TFileOutput::StartHash() {
+    Flush();
+    Hash.emplace();
+}
+
+bool TFileOutput::EndHash(THashValue& hash) {
+    Flush();
+    const bool done = Hash && Hash->Final(hash);
+    Hash.reset();
+    return done;
+}
+
 void TFileOutput::Flush() {
+    if (Hash) {
+        Hash->Update(Buffer);
+    }
+    if (!Fd) {
+        Buffer.clear();
+        return;
+    }
     std::string_view rest = Buffer;
     while (!rest.empty()) {
-        const ssize_t written = ::write(Fd, rest.data(), rest.size());
+        const ssize_t written = ::write(*Fd, rest.data(), rest.size());
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -898,17 +921,30 @@ bool TVerItemList::AppendListHash(const std::string& fileName) {
     return true;
 }
 
+// The old format's values up to the list hash: description, date, count and the entries.
+void TVerItemList::WriteOldFormatValues(TFileOutput& out) const {
+    TTagWriter writer(out);
+    writer.WriteText(Description);
+    writer.WriteDate(CreationDate);
+    writer.WriteInteger(Count());
+    for (int i = 0; i < Count(); ++i) {
+        Items(i).WriteToWriter(writer);
+    }
+}
+
+void TVerItemList::WriteHashedPart(TFileOutput& out) const {
+    if (NewFormat) {
+        WriteListLines(*this, out);
+    } else {
+        WriteOldFormatValues(out);
+    }
+}
+
 bool TVerItemList::WriteOldFormat(const std::string& fileName) {
     try {
         TFd fd = OpenForWriting(fileName);
         TFileOutput out(fd.Get());
-        TTagWriter writer(out);
-        writer.WriteText(Description);
-        writer.WriteDate(CreationDate);
-        writer.WriteInteger(Count());
-        for (int i = 0; i < Count(); ++i) {
-            Items(i).WriteToWriter(writer);
-        }
+        WriteOldFormatValues(out);
         out.Flush();
         if (!fd.Close()) {
             throw EWriteError(SystemErrorText(errno));
@@ -961,15 +997,14 @@ bool TVerItemList::Write(const std::string& fileName) {
         scratch.clear(); // not ours: an existing file, or none at all
         throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(error));
     }
-    // The scratch file as a path that leads through the folder held open.
-    const std::string scratchPath = "/proc/self/fd/" + std::to_string(folder) + "/" + scratch;
     SaveStep("created");
     try {
         TFileOutput out(fd.Get());
+        out.StartHash();
         WriteListLines(*this, out);
-        out.Flush();
-        const std::optional<std::string> scratchName = Utf8ToCp1251(scratchPath);
-        if (!scratchName || !CalcFileHash(*scratchName, ListHash)) {
+        // The list's own hash covers the bytes written so far, hashed as they went out.
+        if (!out.EndHash(ListHash)) {
+            ShowErr(WriteErrorText(fileName));
             return false;
         }
         out.WriteLine(HashLine(ListHash));

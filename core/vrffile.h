@@ -1,12 +1,14 @@
 #pragma once
 // The verification file: byte-level input and output, the values of the old tagged format,
 // and the text form of the creation date. Texts are CP1251.
+#include "core/hashvalue.h"
 #include "util/ansitext.h"
 #include "util/datetime.h"
 #include "util/files.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,17 +55,30 @@ class TFileInput {
     bool Eof = false;
 };
 
-// Buffered writing to an open file descriptor (not owned). Throws EWriteError.
+// Buffered writing to an open file descriptor (not owned), which can hash the bytes as they
+// go out. Throws EWriteError.
 class TFileOutput {
   public:
     explicit TFileOutput(int fd);
+    // An output that writes nowhere: its bytes are only hashed, once hashing is started.
+    static TFileOutput Nowhere() { return TFileOutput(); }
+
     void Write(std::string_view data);
     void WriteLine(std::string_view line); // the line and CR LF
     void Flush();
+    // Every byte written from now on is hashed as well.
+    void StartHash();
+    // Flushes and ends the hashing: the value of the bytes written since StartHash into
+    // `hash`. False when the digest engine failed (or hashing was never started): `hash` is
+    // then left as it was.
+    bool EndHash(THashValue& hash);
 
   private:
-    int Fd;
+    TFileOutput();
+
+    std::optional<int> Fd; // none: written nowhere
     std::string Buffer;
+    std::optional<THashStream> Hash;
 };
 
 // Reads the values of the old tagged format. Every failure throws EReadError: a value of

@@ -41,8 +41,8 @@ const std::string kListHashError = // Ошибка расчета Хэш-фун�
     "\xE8 \xED\xE0 \xF4\xE0\xE9\xEB \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8";
 const std::string kListAltered = // Файл верификации искажен
     "\xD4\xE0\xE9\xEB \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8 \xE8\xF1\xEA\xE0\xE6\xE5\xED";
-const std::string kWriteError = // Ошибка записи в файл
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE7\xE0\xEF\xE8\xF1\xE8 \xE2 \xF4\xE0\xE9\xEB ";
+const std::string kLineBreakInText =
+    Ansi("Текст с переводом строки не может быть записан в файл: ");
 
 THashValue Filled(uint8_t byte) {
     THashValue h;
@@ -66,8 +66,8 @@ std::unique_ptr<TVerItem> Item(std::string name, bool calculated = false,
     return item;
 }
 
-// Lowers the limit on the size of files this process writes, so that writing the scratch
-// file fails like a full disk. Nothing may be printed while it holds: standard output may
+// Lowers the limit on the size of files this process writes, so that writing any file fails
+// like a full disk. Nothing may be printed while it holds: standard output may
 // be a file past the limit.
 class FileSizeLimit {
   public:
@@ -90,8 +90,8 @@ class FileSizeLimit {
     void (*OldHandler)(int) = nullptr;
 };
 
-// Real files in a fresh directory, a private $TMPDIR to watch the scratch files in, and the
-// message functions captured.
+// Real files in a fresh directory, a private $TMPDIR to see that nothing is written there, and
+// the message functions captured.
 class Integrity : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -137,8 +137,8 @@ class Integrity : public ::testing::Test {
         return list;
     }
 
-    // A description long enough that writing the list crosses a small file size limit.
-    static std::string LongText() { return std::string(4096, 'd'); }
+    // A description that the current format cannot hold.
+    static std::string UnwritableText() { return "first line\nsecond line"; }
 
     TempDir Scratch; // created before TMPDIR points into it
     TempDir Dir;
@@ -331,41 +331,89 @@ TEST_F(Integrity, RelativeEntryFollowsTheBaseDirectory) {
 
 // ---- The list's own hash ------------------------------------------------------------
 
-class ListHash : public Integrity, public ::testing::WithParamInterface<bool> {};
+// Lists whose written bytes exercise both formats' encodings: texts beyond ASCII (UTF-8 tags in
+// the old format), a text past 255 bytes (the old format's long tag), an empty list, and
+// enough entries to cross the output's buffer several times.
+struct ListShape {
+    const char* name;
+    std::function<void(TVerItemList&)> fill;
+};
 
-// GetHash must hash exactly what the writer of the list's format produces, through a
-// scratch file of its own in the temporary directory that is gone afterwards.
-TEST_P(ListHash, IsTheHashOfTheWrittenListAndLeavesNoScratchFile) {
-    const bool newFormat = GetParam();
+const std::vector<ListShape>& ListShapes() {
+    static const std::vector<ListShape> shapes = {
+        {"empty", [](TVerItemList&) {}},
+        {"mixed",
+         [](TVerItemList& list) {
+             list.Description = Ansi("Описание списка «проверки» №1");
+             list.CreationDate = 38412.4375;
+             list.AddItem(Item("./a.txt", true, kAbcHash));
+             list.AddItem(Item(Ansi("/данные/файл ёЁ.txt"), true, kEmptyFileHash));
+             list.AddItem(Item("/" + std::string(300, 'n')));
+             list.AddItem(Item(""));
+         }},
+        {"many",
+         [](TVerItemList& list) {
+             list.Description = std::string(70000, 'd');
+             for (int i = 0; i < 5000; ++i) {
+                 list.AddItem(Item(Ansi("/каталог/") + std::to_string(i), i % 3 != 0,
+                                   Filled(static_cast<uint8_t>(i))));
+             }
+         }},
+    };
+    return shapes;
+}
+
+class ListHash : public Integrity, public ::testing::WithParamInterface<bool> {
+  protected:
+    // The value of a file written by the list's own writer, hashed from disk.
+    THashValue WrittenListValue(TVerItemList& list) {
+        const std::string copy = Dir / "copy";
+        EXPECT_TRUE(list.NewFormat ? list.WriteNewFormat(copy) : list.WriteOldFormat(copy));
+        THashValue value = kSentinel;
+        EXPECT_TRUE(CalcFileHash(copy, value));
+        return value;
+    }
+};
+
+// GetHash is exactly the hash of what the writer of the list's format writes, and writes no
+// file, also not while events run part way.
+TEST_P(ListHash, IsTheHashOfTheWrittenListAndWritesNoFile) {
+    for (const ListShape& shape : ListShapes()) {
+        SCOPED_TRACE(shape.name);
+        auto list = NewList();
+        list->NewFormat = GetParam();
+        shape.fill(*list);
+        int events = 0;
+        SetProcessEventsHook([&] {
+            ++events;
+            EXPECT_TRUE(ScratchFiles().empty());
+        });
+        THashValue hash = kSentinel;
+        ASSERT_TRUE(list->GetHash(hash));
+        SetProcessEventsHook({});
+        EXPECT_EQ(events, list->NewFormat ? list->Count() : 0);
+        EXPECT_TRUE(ScratchFiles().empty());
+        EXPECT_EQ(hash, WrittenListValue(*list));
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Nothing is written, so neither a full disk nor a temporary folder that cannot take a file
+// keeps a list from having its hash.
+TEST_P(ListHash, NeedsNoRoomAndNoTemporaryFolder) {
     auto list = NewList();
-    list->NewFormat = newFormat;
-    list->Description = "\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5"; // "Описание"
-    list->CreationDate = 38412.4375;
-    list->AddItem(Item("./a.txt", true, kAbcHash));
-    list->AddItem(Item("/no/such/file"));
-
-    std::vector<std::string> scratchSeen;
-    SetProcessEventsHook([&] {
-        if (!list->TempFileName.empty() && FileExists(list->TempFileName)) {
-            scratchSeen.push_back(list->TempFileName);
+    list->NewFormat = GetParam();
+    ListShapes()[2].fill(*list);
+    THashValue expected = kSentinel;
+    ASSERT_TRUE(list->GetHash(expected));
+    for (const char* tmpdir : {"/nonexistent", "/proc"}) {
+        setenv("TMPDIR", tmpdir, 1);
+        THashValue hash = kSentinel;
+        {
+            const FileSizeLimit limit(100);
+            EXPECT_TRUE(list->GetHash(hash)) << tmpdir;
         }
-    });
-    THashValue hash{};
-    ASSERT_TRUE(list->GetHash(hash));
-    SetProcessEventsHook({});
-
-    const std::string copy = Dir / "copy";
-    ASSERT_TRUE(newFormat ? list->WriteNewFormat(copy) : list->WriteOldFormat(copy));
-    THashValue expected{};
-    ASSERT_TRUE(CalcFileHash(copy, expected));
-    EXPECT_EQ(hash, expected);
-
-    EXPECT_TRUE(list->TempFileName.empty());
-    EXPECT_TRUE(ScratchFiles().empty());
-    // Writing the new format lets events run, so the scratch file can be seen there.
-    EXPECT_EQ(scratchSeen.empty(), !newFormat);
-    for (const std::string& name : scratchSeen) {
-        EXPECT_EQ(fs::path(name).parent_path(), fs::path(Scratch.path()));
+        EXPECT_EQ(hash, expected) << tmpdir;
     }
     EXPECT_TRUE(Errors.empty());
 }
@@ -373,31 +421,22 @@ TEST_P(ListHash, IsTheHashOfTheWrittenListAndLeavesNoScratchFile) {
 INSTANTIATE_TEST_SUITE_P(Formats, ListHash, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "New" : "Old"; });
 
-TEST_F(Integrity, ListHashFailureRemovesTheScratchFile) {
+// A text that the new format cannot hold gives no list hash, and says why; the old format holds
+// it.
+TEST_F(Integrity, ListHashOfAnUnwritableTextFailsWithItsReason) {
     auto list = NewList();
-    list->Description = LongText();
+    list->Description = UnwritableText();
     THashValue hash = kSentinel;
-    bool newResult = true;
-    bool oldThrew = false;
-    {
-        const FileSizeLimit limit(100);
-        newResult = list->GetHash(hash);
-        list->NewFormat = false; // the old format's writer passes its failure on
-        try {
-            list->GetHash(hash);
-        } catch (const std::exception&) {
-            oldThrew = true;
-        }
-    }
-    EXPECT_FALSE(newResult);
-    EXPECT_TRUE(oldThrew);
+    EXPECT_FALSE(list->GetHash(hash));
     EXPECT_EQ(hash, kSentinel);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].rfind(kLineBreakInText, 0), 0u) << Errors[0];
+
+    Errors.clear();
+    list->NewFormat = false;
+    EXPECT_TRUE(list->GetHash(hash));
+    EXPECT_TRUE(Errors.empty());
     EXPECT_TRUE(ScratchFiles().empty());
-    EXPECT_TRUE(list->TempFileName.empty());
-    ASSERT_EQ(Errors.size(), 2u); // each writer names the file it failed on
-    for (const std::string& error : Errors) {
-        EXPECT_EQ(error.rfind(kWriteError + Scratch.path() + "/", 0), 0u) << error;
-    }
 }
 
 // ---- Whole list ---------------------------------------------------------------------
@@ -479,12 +518,9 @@ TEST_F(WholeList, CalcAllCalculatesEveryEntryAndTheListHash) {
 
 TEST_F(WholeList, CalcAllKeepsTheListHashWhenItCannotBeComputed) {
     auto list = MixedList();
-    list->Description = LongText();
+    list->Description = UnwritableText();
     list->ListHash = kSentinel;
-    {
-        const FileSizeLimit limit(100);
-        list->CalcAll();
-    }
+    list->CalcAll();
     EXPECT_EQ(list->ListHash, kSentinel);
     EXPECT_FALSE(list->ListHashCalculated);
     EXPECT_EQ(list->Items(0).Hash, kAbcHash);
@@ -538,7 +574,8 @@ struct ListFailureCase {
     const char* name;
     bool closeAfterRun;
     bool hashFails;
-    std::vector<std::string> shown; // after the writer's own message, when writing fails
+    std::vector<std::string>
+        shown; // after the reason GetHash shows, when the list cannot be written
 };
 void PrintTo(const ListFailureCase& c, std::ostream* os) {
     *os << c.name;
@@ -555,14 +592,10 @@ TEST_P(CheckAllListFailure, ShowsOneMessageUnlessTheRunClosesItself) {
     list->AddItem(Item("./a.txt", true, kAbcHash));
     list->AddItem(Item("./missing", true, kAbcHash));
     RunOptions().CloseAfterRun = c.closeAfterRun;
-    bool result = true;
     if (c.hashFails) {
-        list->Description = LongText();
-        const FileSizeLimit limit(100);
-        result = list->CheckAll();
-    } else {
-        result = list->CheckAll();
+        list->Description = UnwritableText();
     }
+    const bool result = list->CheckAll();
 
     EXPECT_FALSE(result);
     EXPECT_EQ(list->CheckedCount, 2);
@@ -570,7 +603,7 @@ TEST_P(CheckAllListFailure, ShowsOneMessageUnlessTheRunClosesItself) {
     std::vector<std::string> shown = Errors;
     if (c.hashFails) {
         ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.front().rfind(kWriteError, 0), 0u);
+        EXPECT_EQ(shown.front().rfind(kLineBreakInText, 0), 0u);
         shown.erase(shown.begin());
     }
     EXPECT_EQ(shown, c.shown);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <numeric>
 #include <vector>
 
@@ -71,7 +70,6 @@ TEST(VerItemList, CreateSetsInitialValues) {
     EXPECT_EQ(list.ListHash, THashValue{});
     EXPECT_FALSE(list.ListHashCalculated);
     EXPECT_TRUE(list.NewFormat);
-    EXPECT_TRUE(list.TempFileName.empty());
     EXPECT_EQ(list.CheckedCount, 0);
     EXPECT_EQ(list.ErrorCount, 0);
     EXPECT_EQ(list.Count(), 0);
@@ -166,42 +164,6 @@ TEST(VerItemList, ExistsRelative) {
     EXPECT_FALSE(list.ExistsRelative());
     list.AddItem(Item(".rel"));
     EXPECT_TRUE(list.ExistsRelative());
-}
-
-TEST(VerItemList, ScratchFileIsFreshUniqueAndRemoved) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "quelt-scratch-test";
-    fs::create_directories(dir);
-    ::setenv("TMPDIR", dir.c_str(), 1);
-
-    std::string first;
-    {
-        TVerItemList list("/nonexistent/program/");
-        first = list.MakeTempFile();
-        EXPECT_EQ(fs::path(first).parent_path(), dir);
-        EXPECT_TRUE(fs::is_regular_file(first));
-
-        TVerItemList other("/nonexistent/program/");
-        EXPECT_NE(other.MakeTempFile(), first); // two lists never share a scratch file
-
-        // A new scratch file replaces the previous one.
-        const std::string second = list.MakeTempFile();
-        EXPECT_NE(second, first);
-        EXPECT_FALSE(fs::exists(first));
-        list.RemoveTempFile();
-        EXPECT_TRUE(list.TempFileName.empty());
-        EXPECT_FALSE(fs::exists(second));
-        first = list.MakeTempFile();
-    } // destroying the lists removes what is left
-    EXPECT_FALSE(fs::exists(first));
-    EXPECT_TRUE(fs::is_empty(dir));
-
-    // A TMPDIR that is not a directory falls back to /tmp.
-    ::setenv("TMPDIR", (dir / "missing").c_str(), 1);
-    TVerItemList list("/p/");
-    EXPECT_EQ(fs::path(list.MakeTempFile()).parent_path(), "/tmp");
-    ::unsetenv("TMPDIR");
-    fs::remove_all(dir);
 }
 
 TEST(VerItemList, HandlesAMillionEntries) {

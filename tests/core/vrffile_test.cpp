@@ -483,7 +483,7 @@ TEST_F(VrfFileTest, WriteOldFormatProducesTheExactValues) {
     const std::string longName = "/" + std::string(300, 'n');
     list.AddItem(Item(longName));
     ASSERT_TRUE(list.WriteOldFormat(Path("old.bin")));
-    EXPECT_EQ(Events, 0); // the scratch writer does not let events run
+    EXPECT_EQ(Events, 0); // the old format's writer does not let events run
 
     THashValue zero{};
     OldFile expected;

@@ -2,6 +2,7 @@
 // calculated and saved beside it, as a scheduled job starts it (no display) and on a
 // desktop (offscreen platform, /t1). Exit code, standard error, log and the files written.
 #include "tests/e2e/lists.h"
+#include "tests/e2e/locked_dir.h"
 #include "tests/e2e/run_program.h"
 #include "tests/util/temp_dir.h"
 #include "util/ansi.h"
@@ -17,41 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Makes a directory refuse new files for the life of the guard: by its mode, or for the
-// superuser, whom modes do not stop, by the immutable attribute where the file system has
-// it. `Locked()` is false when neither works here.
-class TLockedDirectory {
-  public:
-    explicit TLockedDirectory(std::string dir) : Dir(std::move(dir)) {
-        ::chmod(Dir.c_str(), 0555);
-        if (!Writable())
-            return;
-        Immutable = std::system(("chattr +i '" + Dir + "' 2>/dev/null").c_str()) == 0;
-    }
-    ~TLockedDirectory() {
-        if (Immutable) [[maybe_unused]]
-            const int ignored = std::system(("chattr -i '" + Dir + "' 2>/dev/null").c_str());
-        ::chmod(Dir.c_str(), 0755);
-    }
-    TLockedDirectory(const TLockedDirectory&) = delete;
-    TLockedDirectory& operator=(const TLockedDirectory&) = delete;
-    bool Locked() const { return !Writable(); }
-
-  private:
-    bool Writable() const {
-        const std::string probe = Dir + "/.probe";
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return true;
-    }
-
-    std::string Dir;
-    bool Immutable = false;
-};
 
 class ImportRun : public ::testing::Test {
   protected:

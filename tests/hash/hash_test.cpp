@@ -282,7 +282,7 @@ TEST_F(HashFileTest, FileLargerThan4GiB) {
     EXPECT_EQ(ToHex(d), Sha256sum(p));
 }
 
-// Only the two entry points are visible to the library's users; OpenSSL and helpers stay inside.
+// Only the entry points are visible to the library's users; OpenSSL and helpers stay inside.
 TEST(HashLibrary, ExportsOnlyItsEntryPoints) {
     std::string out =
         RunCommand(std::string(NM_PROGRAM) + " -D --defined-only " + ShellQuote(HASH_LIBRARY_PATH));
@@ -294,7 +294,10 @@ TEST(HashLibrary, ExportsOnlyItsEntryPoints) {
             names.insert(line.substr(line.rfind(' ') + 1));
         }
     }
-    EXPECT_EQ(names, (std::set<std::string>{"HashFile", "HashFileProgress"})) << out;
+    EXPECT_EQ(names,
+              (std::set<std::string>{"HashFile", "HashFileProgress", "HashStreamNew",
+                                     "HashStreamUpdate", "HashStreamFinal", "HashStreamFree"}))
+        << out;
 }
 
 } // namespace

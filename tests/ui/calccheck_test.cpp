@@ -459,7 +459,7 @@ TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsAnUnattendedCheck) {
     // Steps 1 and 2 run before the entries; step 3 while the list is written for its hash.
     OnEvents = [](int step) {
         if (step == 3)
-            throw std::runtime_error("no scratch file");
+            throw std::runtime_error("event handler failed");
     };
     RunOptions().HiddenCheck = true;
     Trigger("CheckAllAction");
@@ -467,7 +467,7 @@ TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsAnUnattendedCheck) {
     EXPECT_EQ(ExitCode(), TExitCode::CheckFailed);
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
-    EXPECT_EQ(Failures, std::vector<std::string>{"no scratch file"});
+    EXPECT_EQ(Failures, std::vector<std::string>{"event handler failed"});
     EXPECT_TRUE(Form->EndRequested());
 }
 
