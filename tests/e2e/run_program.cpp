@@ -119,7 +119,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& 
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     auto env = childEnvironment(display);
-    env.insert(env.end(), setup.env.begin(), setup.env.end());
+    for (const std::string& entry : setup.env) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(env, [&name](const std::string& e) { return e.starts_with(name); });
+        env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());

@@ -26,7 +26,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, Display display = Di
 struct ProgramSetup {
     Display display = Display::None;
     std::string workDir;
-    std::vector<std::string> env; // "NAME=value", added after the display variables are removed
+    std::vector<std::string> env; // "NAME=value", in place of what the tests were given
     int uid = -1;                 // run as this user and group (the tests must run as root)
     long maxProcesses = -1;       // the run's RLIMIT_NPROC: processes and threads of its user
 };

@@ -109,9 +109,11 @@ TEST_F(UnopenedDisplay, RunsAsWithoutADisplayAndSaysSoOnce) {
     }
 }
 
-// A process limit lets only some of the worker threads start, or none: the check runs with
-// those it has and ends with its own exit code. Runs as another user (the limit does not bind
-// root), one that no other process uses, so that only this run counts.
+// A process limit lets only some of the worker threads start: the check runs with those it
+// has and ends with its own exit code. A limit of 2 leaves one thread beside the main one,
+// for one worker and then for Qt, which paints the failure summary's dialog with a helper
+// thread. Runs as another user (the limit does not bind root), one that no other process
+// uses, so that only this run counts.
 TEST(ThreadLimit, CheckRunsWithTheWorkersThatCouldStart) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run the program as another user";
@@ -130,6 +132,8 @@ TEST(ThreadLimit, CheckRunsWithTheWorkersThatCouldStart) {
         ProgramSetup setup;
         setup.uid = kUnusedUser;
         setup.maxProcesses = limit;
+        // A sanitized build's leak check at exit needs a thread the limit may refuse.
+        setup.env = {"ASAN_OPTIONS=detect_leaks=0"};
         MakeFile(names[7], "7");
         ProgramRun run = RunProgram({"/f" + vrf, "/v", "/e"}, setup);
         EXPECT_EQ(run.exitCode, 0) << run.err;
