@@ -5,12 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# Build and run: the compiler, Qt 6 (with Qt's own Russian texts) and OpenSSL. Tests: GoogleTest,
+# Build and run: the compiler, Qt 6 (with Qt's own Russian texts), libxcb (the display is tried
+# before Qt gets it) and OpenSSL. Tests: GoogleTest,
 # an X server for screenshots, and the validators the package test runs on the .deb
 # (lintian, desktop-file-validate, appstreamcli, update-mime-database).
 packages=(cmake ninja-build g++ pkg-config dpkg-dev file man-db qt6-base-dev qt6-svg-dev libqt6svg6
-          qt6-translations-l10n libgl-dev libssl-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
-          xvfb xauth poppler-utils clang lintian desktop-file-utils appstream shared-mime-info)
+          qt6-translations-l10n libgl-dev libxcb1-dev libssl-dev libgtest-dev libbenchmark-dev
+          fonts-dejavu-core xvfb xauth poppler-utils clang lintian desktop-file-utils appstream shared-mime-info)
 
 install_missing() {
     local missing=()

@@ -7,9 +7,12 @@
 #include "util/paths.h"
 #include "util/text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -36,9 +39,25 @@ std::optional<int32_t> parseSeconds(const std::string& value) {
     return number;
 }
 
-// Applies one argument (already converted to CP1251); an error when it fails.
+// A path value made absolute against the working directory; an error when it is relative
+// and the working directory cannot be named.
+std::optional<TStartupError> absoluteValue(const std::string& value, const TWorkingDir& workingDir,
+                                           size_t position, std::string& absolute) {
+    if (value.empty() || value.front() == '/') {
+        absolute = value;
+        return std::nullopt;
+    }
+    if (workingDir.Path.empty())
+        return TStartupError{paramError(position, value + " ("_cp + workingDir.Failure + ")"),
+                             TExitCode::StartStopped};
+    absolute = AbsolutePath(value, workingDir.Path);
+    return std::nullopt;
+}
+
+// Applies one argument (already converted to CP1251); an error when it fails. Messages quote
+// a value as it was written.
 std::optional<TStartupError> applyArgument(TRunOptions& options, const std::string& arg,
-                                           size_t position) {
+                                           size_t position, const TWorkingDir& workingDir) {
     if (arg.empty() || arg[0] != '/')
         return TStartupError{paramError(position, arg), TExitCode::StartStopped};
     if (arg.size() == 1)
@@ -48,6 +67,11 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
     // The switch letter is read ignoring case; its value keeps its case (Linux paths).
     const char letter = static_cast<char>(AnsiLowerCase(arg.substr(1, 1))[0]);
     const std::string value = arg.substr(2);
+    std::string path;
+    if (letter == 'l' || letter == 'd' || letter == 'f' || letter == 'i') {
+        if (auto error = absoluteValue(value, workingDir, position, path))
+            return error;
+    }
     switch (letter) {
     case 'c':
         options.CloseAfterRun = true;
@@ -66,20 +90,20 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
         return std::nullopt;
     case 'l':
         options.LogEnabled = true;
-        options.LogFileName = value;
+        options.LogFileName = path;
         return std::nullopt;
     case 'd':
-        if (value.empty() || !DirectoryExists(value))
+        if (value.empty() || !DirectoryExists(path))
             return TStartupError{"Ошибка. Каталог "_cp + value + " не найден"_cp,
                                  TExitCode::BaseDirMissing};
-        options.BaseDirOption = value;
+        options.BaseDirOption = path;
         return std::nullopt;
     case 'f':
     case 'i':
-        if (value.empty() || !FileExists(value))
+        if (value.empty() || !FileExists(path))
             return TStartupError{"Ошибка. Файл "_cp + value + " не найден"_cp,
                                  TExitCode::ListMissing};
-        (letter == 'f' ? options.CheckFileOption : options.ImportFileOption) = value;
+        (letter == 'f' ? options.CheckFileOption : options.ImportFileOption) = path;
         return std::nullopt;
     case 't': {
         const auto seconds = parseSeconds(value);
@@ -100,6 +124,17 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
 
 } // namespace
 
+TWorkingDir CurrentWorkingDir() {
+    char* const path = ::getcwd(nullptr, 0);
+    const int error = errno;
+    const std::unique_ptr<char, decltype(&std::free)> cwd(path, &std::free);
+    if (!cwd)
+        return {{}, "рабочий каталог недоступен: "_cp + SystemErrorText(error)};
+    if (auto converted = Utf8ToCp1251(cwd.get()))
+        return {std::move(*converted), {}};
+    return {{}, "рабочий каталог содержит символы вне кодовой страницы 1251"_cp};
+}
+
 TRunOptions DefaultRunOptions(const std::string& programDir) {
     TRunOptions options;
     options.ProgramDir = programDir;
@@ -107,7 +142,8 @@ TRunOptions DefaultRunOptions(const std::string& programDir) {
     return options;
 }
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programDir) {
+TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programDir,
+                              const TWorkingDir& workingDir) {
     TCommandLine result;
     result.Options = DefaultRunOptions(programDir);
     for (const auto& arg : args) {
@@ -131,7 +167,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
                               TExitCode::StartStopped};
             return result;
         }
-        if (auto error = applyArgument(result.Options, *converted, position)) {
+        if (auto error = applyArgument(result.Options, *converted, position, workingDir)) {
             result.Error = std::move(error);
             return result;
         }

@@ -19,12 +19,23 @@ struct TCommandLine {
     TInfoRequest Info = TInfoRequest::None;
 };
 
+// The directory relative values are taken against: the process's working directory in
+// CP1251, or why it cannot be named.
+struct TWorkingDir {
+    std::string Path;    // CP1251, absolute; empty when unknown
+    std::string Failure; // CP1251, why Path is unknown
+};
+TWorkingDir CurrentWorkingDir();
+
 // Initial options for a program living in programDir (ending in "/").
 TRunOptions DefaultRunOptions(const std::string& programDir);
 
 // Reads the UTF-8 arguments (program name excluded) first to last and stops at the first
-// one that fails. LogFileName stays empty when /l named no file: the start-up settles it.
-TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programDir);
+// one that fails. Relative values of /f, /i, /d and /l are made absolute against workingDir
+// here, once, so that every later use means the same file. LogFileName stays empty when /l
+// named no file: the start-up settles it (beside the program).
+TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programDir,
+                              const TWorkingDir& workingDir = CurrentWorkingDir());
 
 // Directory of the running executable as a CP1251 text ending in "/".
 std::string ExecutableDir();

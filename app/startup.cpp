@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/cmdline.h"
+#include "app/display.h"
 #include "ui/dialogs/desktop.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/mainform.h"
@@ -11,6 +12,7 @@
 #include "util/hooks.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <chrono>
 #include <cstdio>
@@ -23,10 +25,8 @@
 
 namespace {
 
-bool envSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
+constexpr std::string_view kCannotOpenDisplay = Cp1251Text<"не удается открыть дисплей ">;
+constexpr std::string_view kRunningWithoutDisplay = Cp1251Text<"; запуск без дисплея">;
 
 // Empties the log at start, in place: it is never deleted, so that a link stays a link and
 // the file keeps its owner and mode. A device node (such as /dev/null) is left as it is; a
@@ -100,7 +100,11 @@ void printUtf8(const std::string& text) {
 } // namespace
 
 bool DecideHeadless() {
-    return !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM");
+    const TDisplayChoice display = ChooseDisplay();
+    if (!display.Unopened.empty())
+        std::fprintf(stderr, "quelt: %s%s%s\n", Utf8(kCannotOpenDisplay).c_str(),
+                     display.Unopened.c_str(), Utf8(kRunningWithoutDisplay).c_str());
+    return display.Headless;
 }
 
 bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
@@ -140,6 +144,12 @@ TExitCode RunQuelt(int argc, char** argv) {
         qInstallMessageHandler(&quietQtMessages);
     }
     QApplication application(argc, argv);
+    if (headless) {
+        // Qt paints with helper threads of this pool and waits for each of them: a thread the
+        // system refuses (a process limit) would hold the run for ever. One thread is enough
+        // for what nobody sees.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    }
     InstallRussianQtTexts(application);
     SetHeadless(headless);
     InstallMessageHooks();

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// True when no display is available and no platform was asked for; the program then
-// runs on Qt's offscreen platform and never waits for an operator.
+// True when the run has no display: none is named and no platform was asked for, or none
+// of those named can be opened (said once on standard error). The program then runs on
+// Qt's offscreen platform and never waits for an operator.
 bool DecideHeadless();
 
 // Settles the log file name and creates or empties the log file. On failure returns false

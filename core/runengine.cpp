@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <sched.h>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -30,6 +31,7 @@ constexpr int64_t kWakeBatch = 16;
 // Set by tests; the program keeps the defaults.
 THasher gRunHasher;
 int gRunWorkers = -1;
+int gStartableWorkers = -1;
 
 TFileResult DefaultHash(const std::string& path, THashProgress& progress) {
     return HashFileOf(path, progress);
@@ -88,11 +90,17 @@ class TJobProgress final : public THashProgress {
 // flight and joins every thread, on every way out of a run.
 class TWorkerPool {
   public:
+    // Starts up to `workers` threads. A thread the system refuses (a process or thread limit)
+    // ends the start: the run goes on with those started, possibly none (Workers() tells).
     TWorkerPool(int workers, THasher hasher)
         : Ring(static_cast<size_t>(workers * kWindowPerWorker)), Hasher(std::move(hasher)) {
         Threads.reserve(static_cast<size_t>(workers));
-        for (int i = 0; i < workers; ++i) {
-            Threads.emplace_back([this] { WorkLoop(); });
+        try {
+            for (int i = 0; i < workers; ++i) {
+                StartWorker();
+            }
+        } catch (const std::system_error&) {
+            // Those started already wait for work; the ring's window stays as it was sized.
         }
     }
     ~TWorkerPool() {
@@ -103,6 +111,8 @@ class TWorkerPool {
     }
     TWorkerPool(const TWorkerPool&) = delete;
     TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+    int Workers() const { return static_cast<int>(Threads.size()); }
 
     TJob& Job(int64_t ordinal) { return Ring[static_cast<size_t>(ordinal) % Ring.size()]; }
 
@@ -172,6 +182,14 @@ class TWorkerPool {
     }
 
   private:
+    void StartWorker() {
+        if (gStartableWorkers >= 0 && Workers() >= gStartableWorkers) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "thread limit");
+        }
+        Threads.emplace_back([this] { WorkLoop(); });
+    }
+
     void WorkLoop() {
         for (;;) {
             const unsigned signal = Signal.load(std::memory_order_acquire);
@@ -263,6 +281,10 @@ class TRun {
           Count(request.Rows ? static_cast<int>(request.Rows->size()) : list.Count()) {
         if (RunWorkers() > 0 && Count > 0) {
             Pool.emplace(RunWorkers(), Hasher);
+            // Not one worker could be started: the calling thread hashes every file itself.
+            if (Pool->Workers() == 0) {
+                Pool.reset();
+            }
         }
     }
 
@@ -394,6 +416,10 @@ void SetRunHasher(THasher hasher) {
 
 void SetRunWorkers(int workers) {
     gRunWorkers = workers;
+}
+
+void SetStartableRunWorkers(int workers) {
+    gStartableWorkers = workers;
 }
 
 int RunWorkers() {

@@ -84,6 +84,9 @@ void SetRunHasher(THasher hasher);
 // Worker threads of a run. 0 hashes on the calling thread; a negative number restores the
 // default, DefaultRunWorkers().
 void SetRunWorkers(int workers);
+// For tests: at most this many workers can be started; starting one more fails as when the
+// system refuses a thread. A negative number leaves the system alone to decide.
+void SetStartableRunWorkers(int workers);
 int RunWorkers();
 // Enough threads to keep every CPU the process may run on busy hashing, and more reads in
 // flight than CPUs, which a disk needs when the files are not in the page cache.

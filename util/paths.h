@@ -23,3 +23,10 @@ std::string NameOf(std::string_view path);
 // The name inside `dir`: "" + n -> n, "/" + n -> "/n", "a" + n and "a/" + n -> "a/n".
 // JoinPath(dir, "") is the directory written with its trailing "/" ("" stays "").
 std::string JoinPath(std::string_view dir, std::string_view name);
+
+// `path` taken against `workingDir` (an absolute directory without links, as getcwd gives it):
+// an absolute path comes back unchanged. Of a relative one, "." and empty steps are left out,
+// and each leading ".." takes a name off the working directory (it has no links, so that is
+// where ".." leads); a later ".." stays, as it may follow a link. A trailing "/" stays after a
+// name: "sub/" -> "<dir>/sub/", while "." and "./" give the working directory itself.
+std::string AbsolutePath(std::string_view path, std::string_view workingDir);

@@ -97,12 +97,12 @@ TEST(CommandLine, SwitchLettersIgnoreCaseAndValuesKeepIt) {
 }
 
 TEST(CommandLine, LaterSwitchReplacesEarlierAndOptionsReadSoFarSurviveAnError) {
-    const TCommandLine result =
-        ParseCommandLine({"/t5", "/t7", "/lrun.log", "/x", "/t9"}, kProgramDir);
+    const TCommandLine result = ParseCommandLine({"/t5", "/t7", "/lrun.log", "/x", "/t9"},
+                                                 kProgramDir, TWorkingDir{"/home/op", {}});
     ASSERT_TRUE(result.Error);
     EXPECT_EQ(result.Options.TimeoutSeconds, 7); // /t9 was never examined
     EXPECT_TRUE(result.Options.LogEnabled);
-    EXPECT_EQ(result.Options.LogFileName, "run.log");
+    EXPECT_EQ(result.Options.LogFileName, "/home/op/run.log");
 }
 
 TEST(CommandLine, HelpAndVersionAreRecognised) {

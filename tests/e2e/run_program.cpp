@@ -1,12 +1,15 @@
 #include "tests/e2e/run_program.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +66,40 @@ std::string QueltPath() {
 
 ProgramRun RunProgram(const std::vector<std::string>& args, Display display,
                       const std::string& workDir) {
+    ProgramSetup setup;
+    setup.display = display;
+    setup.workDir = workDir;
+    return RunProgram(args, setup);
+}
+
+namespace {
+
+// Forks a child that takes the user and the process limit of `setup` before it becomes the
+// program; only calls that are safe between fork and exec.
+pid_t forkAs(const ProgramSetup& setup, const char* program, char** argv, char** envp, int outFd,
+             int errFd) {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const rlimit limit{static_cast<rlim_t>(setup.maxProcesses),
+                       static_cast<rlim_t>(setup.maxProcesses)};
+    const auto id = static_cast<uid_t>(setup.uid);
+    const bool ready =
+        in >= 0 && dup2(in, 0) == 0 && dup2(outFd, 1) == 1 && dup2(errFd, 2) == 2 &&
+        (setup.workDir.empty() || chdir(setup.workDir.c_str()) == 0) &&
+        (setup.maxProcesses < 0 || setrlimit(RLIMIT_NPROC, &limit) == 0) &&
+        (setup.uid < 0 || (setgroups(0, nullptr) == 0 && setgid(id) == 0 && setuid(id) == 0));
+    if (ready)
+        execve(program, argv, envp);
+    _exit(127);
+}
+
+} // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& setup) {
+    const Display display = setup.display;
+    const std::string& workDir = setup.workDir;
     int outPipe[2];
     int errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
@@ -82,13 +119,24 @@ ProgramRun RunProgram(const std::vector<std::string>& args, Display display,
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     auto env = childEnvironment(display);
+    for (const std::string& entry : setup.env) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(env, [&name](const std::string& e) { return e.starts_with(name); });
+        env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int rc = 0;
+    if (setup.uid >= 0 || setup.maxProcesses >= 0) {
+        pid = forkAs(setup, program.c_str(), argv.data(), envp.data(), outPipe[1], errPipe[1]);
+        rc = pid < 0 ? errno : 0;
+    } else {
+        rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);

@@ -21,3 +21,13 @@ std::string QueltPath();
 // dialogs are real and wait unless a time-out closes them.
 ProgramRun RunProgram(const std::vector<std::string>& args, Display display = Display::None,
                       const std::string& workDir = {});
+
+// A run set up further: its own environment entries, or another user under a process limit.
+struct ProgramSetup {
+    Display display = Display::None;
+    std::string workDir;
+    std::vector<std::string> env; // "NAME=value", in place of what the tests were given
+    int uid = -1;                 // run as this user and group (the tests must run as root)
+    long maxProcesses = -1;       // the run's RLIMIT_NPROC: processes and threads of its user
+};
+ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& setup);

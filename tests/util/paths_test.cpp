@@ -36,3 +36,30 @@ TEST(Paths, JoinAddsOneSeparatorWhereNeeded) {
     EXPECT_EQ(JoinPath(".", ""), "./");
     EXPECT_EQ(JoinPath("", ""), "");
 }
+
+// A relative path goes below the working directory: "." and empty steps left out, leading
+// ".." taken off the directory, a later ".." kept (it may follow a link).
+TEST(Paths, AbsolutePathTakesARelativeOneAgainstTheWorkingDirectory) {
+    struct TCase {
+        std::string Path, Expected;
+    };
+    const TCase cases[] = {
+        {"list.vrf", "/home/op/list.vrf"},
+        {"./sub/a.txt", "/home/op/sub/a.txt"},
+        {".//sub/./a.txt", "/home/op/sub/a.txt"},
+        {"../x.vrf", "/home/x.vrf"},
+        {"../../../../x.vrf", "/x.vrf"},
+        {"link/../x.vrf", "/home/op/link/../x.vrf"},
+        {".", "/home/op"},
+        {"./", "/home/op"},
+        {"..", "/home"},
+        {"sub/", "/home/op/sub/"},
+        {"/srv/Lists/", "/srv/Lists/"}, // absolute: unchanged
+        {"/srv/./x", "/srv/./x"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(AbsolutePath(c.Path, "/home/op"), c.Expected) << c.Path;
+    }
+    EXPECT_EQ(AbsolutePath("a", "/"), "/a");
+    EXPECT_EQ(AbsolutePath("..", "/"), "/");
+}

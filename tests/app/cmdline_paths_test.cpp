@@ -1,0 +1,98 @@
+// Relative values of the switches name files below the working directory, never below the
+// program's folder, and are made absolute as they are read.
+#include "app/cmdline.h"
+#include "app/startup.h"
+#include "tests/util/temp_dir.h"
+#include "util/ansi.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The working directory "work" beside a program folder "bin", both in a temporary folder.
+class RelativeValues : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MakeDir(Dir / "bin");
+        MakeDir(Dir / "work");
+        MakeDir(Dir / "work/sub");
+        MakeFile(Dir / "work/list.vrf");
+        MakeFile(Dir / "work/sub/a.txt");
+        MakeFile(Dir / "x.vrf");
+    }
+    std::string ProgramDir() const { return Dir / "bin/"; }
+    TWorkingDir Work() const { return {Dir / "work", {}}; }
+
+    TempDir Dir;
+};
+
+TEST_F(RelativeValues, AreTakenAgainstTheWorkingDirectory) {
+    struct TCase {
+        std::string Arg;
+        std::function<std::string(const TRunOptions&)> Field;
+        std::string Expected; // below the temporary folder
+    };
+    const auto check = [](const TRunOptions& o) { return o.CheckFileOption; };
+    const auto import = [](const TRunOptions& o) { return o.ImportFileOption; };
+    const auto base = [](const TRunOptions& o) { return o.BaseDirOption; };
+    const auto log = [](const TRunOptions& o) { return o.LogFileName; };
+    const TCase cases[] = {
+        {"/flist.vrf", check, "work/list.vrf"},
+        {"/f./sub/a.txt", check, "work/sub/a.txt"},
+        {"/f../x.vrf", check, "x.vrf"},
+        {"/isub/a.txt", import, "work/sub/a.txt"},
+        {"/d.", base, "work"},
+        {"/d./sub", base, "work/sub"},
+        {"/d..", base, ""},
+        {"/lrun.log", log, "work/run.log"},
+        {"/l../logs/run.log", log, "logs/run.log"},
+    };
+    for (const TCase& c : cases) {
+        const TCommandLine result = ParseCommandLine({c.Arg}, ProgramDir(), Work());
+        ASSERT_FALSE(result.Error) << c.Arg << ": " << Utf8(result.Error->Message);
+        EXPECT_EQ(c.Field(result.Options), c.Expected.empty() ? Dir.path() : Dir / c.Expected)
+            << c.Arg;
+    }
+}
+
+TEST_F(RelativeValues, AbsoluteValuesStayAsWritten) {
+    const TCommandLine result =
+        ParseCommandLine({"/f" + Dir / "x.vrf", "/d" + Dir / "work/./sub/", "/l/var/log/q.log"},
+                         ProgramDir(), Work());
+    ASSERT_FALSE(result.Error);
+    EXPECT_EQ(result.Options.CheckFileOption, Dir / "x.vrf");
+    EXPECT_EQ(result.Options.BaseDirOption, Dir / "work/./sub/");
+    EXPECT_EQ(result.Options.LogFileName, "/var/log/q.log");
+}
+
+// /l without a name still logs beside the program, wherever the run starts.
+TEST_F(RelativeValues, LogWithoutANameStaysBesideTheProgram) {
+    TCommandLine result = ParseCommandLine({"/l"}, ProgramDir(), Work());
+    ASSERT_FALSE(result.Error);
+    std::string failed;
+    ASSERT_TRUE(PrepareLogFile(result.Options, failed));
+    EXPECT_EQ(result.Options.LogFileName, Dir / "bin/quelt.log");
+}
+
+// A relative value needs the working directory; an absolute one does not. The message quotes
+// the value as written.
+TEST_F(RelativeValues, WorkingDirectoryThatCannotBeNamedStopsTheStartForRelativeValuesOnly) {
+    const TWorkingDir unknown{{}, "reason"};
+    const TCommandLine relative = ParseCommandLine({"/c", "/flist.vrf"}, ProgramDir(), unknown);
+    ASSERT_TRUE(relative.Error);
+    EXPECT_EQ(Utf8(relative.Error->Message), "Ошибка параметра 2: list.vrf (reason)");
+    EXPECT_EQ(relative.Error->ExitCode, TExitCode::StartStopped);
+
+    const TCommandLine absolute = ParseCommandLine({"/f" + Dir / "x.vrf"}, ProgramDir(), unknown);
+    EXPECT_FALSE(absolute.Error);
+    // A file missing from the working directory is reported as written.
+    const TCommandLine missing = ParseCommandLine({"/fnone.vrf"}, ProgramDir(), Work());
+    ASSERT_TRUE(missing.Error);
+    EXPECT_EQ(Utf8(missing.Error->Message), "Ошибка. Файл none.vrf не найден");
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// Open and Save as start in the folder of a list named on the command line relative to the
+// working directory, not in the program's folder.
+#include "app/cmdline.h"
+#include "core/verlist.h"
+#include "tests/ui/mainwindow_fixture.h"
+#include "util/runoptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartDirTest : public MainWindowTest {};
+
+TEST_F(StartDirTest, OpenAndSaveAsStartInTheFolderOfAListNamedRelatively) {
+    MakeDir(Dir / "work");
+    MakeFile(Dir / "work/a.txt", "alpha");
+    TVerItemList list(Dir.path() + "/");
+    list.AddItem(Item(Dir / "work/a.txt"));
+    list.CalcAll();
+    ASSERT_TRUE(list.Write(Dir / "work/list.vrf"));
+
+    const TCommandLine line =
+        ParseCommandLine({"/flist.vrf"}, RunOptions().ProgramDir, TWorkingDir{Dir / "work", {}});
+    ASSERT_FALSE(line.Error);
+    RunOptions() = line.Options;
+    Form = std::make_unique<TMainForm>();
+    ASSERT_EQ(List().Count(), 1);
+
+    Picks = {{}, {}}; // both dialogs cancelled
+    Trigger("SaveAsAction");
+    Trigger("OpenAction");
+    ASSERT_EQ(Requests.size(), 2u);
+    for (const TFileDialogRequest& request : Requests)
+        EXPECT_EQ(request.StartDir.toStdString(), Dir / "work") << request.Title.toStdString();
+}
+
+} // namespace
