@@ -1,5 +1,7 @@
 #pragma once
 // Starts the real program as a scheduled job or an operator's desktop would.
+#include <sys/resource.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -21,3 +23,7 @@ std::string QueltPath();
 // dialogs are real and wait unless a time-out closes them.
 ProgramRun RunProgram(const std::vector<std::string>& args, Display display = Display::None,
                       const std::string& workDir = {});
+
+// As RunProgram without a display, with the program's address space limited to `bytes`
+// (RLIMIT_AS), whatever this process itself has mapped.
+ProgramRun RunProgramWithAddressSpace(const std::vector<std::string>& args, rlim_t bytes);
