@@ -585,11 +585,11 @@ std::optional<uint64_t> TFileInput::Measure(uint64_t limit, bool toLf) {
     return std::min(count, limit);
 }
 
-uint64_t TFileInput::Available(uint64_t wanted) {
+std::optional<uint64_t> TFileInput::Available(uint64_t wanted) {
     if (wanted <= Len - Pos) {
         return wanted;
     }
-    return Measure(wanted, false).value_or(wanted);
+    return Measure(wanted, false);
 }
 
 bool TFileInput::ReadLine(std::string& line, size_t maxLength) {
@@ -700,12 +700,14 @@ void TTagReader::ReadExact(void* data, size_t size) {
 std::string TTagReader::ReadBytes(uint64_t size) {
     // A length is believed only as far as the file backs it: a huge length in a short file
     // fails before anything is allocated, and a long value is allocated once, at its size.
-    const uint64_t available = Input.Available(size);
-    if (available < size) {
+    const std::optional<uint64_t> available = Input.Available(size);
+    if (available && *available < size) {
         ThrowPastEnd();
     }
     std::string bytes;
-    bytes.reserve(static_cast<size_t>(size));
+    if (available) {
+        bytes.reserve(static_cast<size_t>(size));
+    }
     while (bytes.size() < size) {
         const size_t part =
             static_cast<size_t>(std::min<uint64_t>(size - bytes.size(), kBufferSize));

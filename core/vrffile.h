@@ -43,16 +43,17 @@ class TFileInput {
     // The next line without its LF or CR LF; false when the file has no more bytes. A line
     // longer than `maxLength` bytes throws EReadError and is not kept.
     bool ReadLine(std::string& line, size_t maxLength = SIZE_MAX);
-    // How many of the next `wanted` bytes the file holds, without consuming them.
-    uint64_t Available(uint64_t wanted);
+    // How many of the next `wanted` bytes the file holds, without consuming them; nullopt
+    // when that cannot be known without reading them (a file that cannot go back).
+    std::optional<uint64_t> Available(uint64_t wanted);
     // Starts again from the beginning of the file.
     void Rewind();
 
   private:
     bool Fill();
-    // The bytes from the current position up to the next LF (or the end of the file, or
-    // `limit` + 1 when there are more), or up to `limit` when `toLf` is false; read ahead and
-    // given back, so the next read starts where it did. nullopt when the file cannot go back.
+    // The bytes from the current position to the next LF (`toLf`) or to the end of the file,
+    // counted no further than `limit`; read ahead and given back, so that the next read
+    // starts where it did. nullopt when the file cannot go back.
     std::optional<uint64_t> Measure(uint64_t limit, bool toLf);
 
     int Fd;

@@ -131,7 +131,7 @@ class TMainForm::TWindowRun final : public TRunObserver {
         if (Options.Deselect)
             Run.Deselect(index);
         // The entry alone is kept: its name and message give its line when the summary is
-        // written, so a failure costs no more memory than a pass.
+        // written, so a failure costs a few bytes more than a pass.
         if (failed && Options.FailedEntries != nullptr)
             Options.FailedEntries->push_back(index);
     }
