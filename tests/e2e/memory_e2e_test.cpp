@@ -166,13 +166,16 @@ TEST(Memory, ListClaimingMoreThanTheMemoryIsAReadError) {
         const ProgramRun run = RunProgramWithAddressSpace({"/f" + vrf, "/v", "/e"}, 512 * kMiB);
         EXPECT_EQ(run.exitCode, 1) << run.err;
         const std::vector<DialogEntry> entries = StderrEntries(run.err);
-        ASSERT_FALSE(entries.empty()) << run.err;
+        if (entries.empty()) {
+            ADD_FAILURE() << "nothing on standard error";
+            continue;
+        }
         EXPECT_EQ(entries[0].caption, "ОШИБКА");
         const std::string prefix = "Ошибка чтения из файла " + vrf + "\n";
-        ASSERT_EQ(entries[0].text.substr(0, prefix.size()), prefix) << run.err;
-        EXPECT_NE(
-            std::find(c.reasons.begin(), c.reasons.end(), entries[0].text.substr(prefix.size())),
-            c.reasons.end())
+        EXPECT_EQ(entries[0].text.substr(0, prefix.size()), prefix);
+        const std::string reason =
+            entries[0].text.substr(std::min(prefix.size(), entries[0].text.size()));
+        EXPECT_NE(std::find(c.reasons.begin(), c.reasons.end(), reason), c.reasons.end())
             << entries[0].text;
     }
 }
