@@ -602,12 +602,14 @@ bool TFileInput::ReadLine(std::string& line, size_t maxLength) {
         return EReadError(Format(kLineTooLong.data(), static_cast<unsigned long long>(LineNumber),
                                  static_cast<unsigned long long>(maxLength)));
     };
+    // The bytes before the LF may be one more than the line: the CR of a CR LF.
+    const uint64_t bytesAtMost = maxLength == SIZE_MAX ? UINT64_MAX : uint64_t{maxLength} + 1;
     if (std::memchr(Buffer.data() + Pos, '\n', Len - Pos) == nullptr) {
         // The line goes on past the buffer: measured first, so that it is allocated once at
         // its size instead of growing to up to twice that, and refused unread when too long.
-        const uint64_t limit = maxLength == SIZE_MAX ? UINT64_MAX : uint64_t{maxLength} + 1;
+        const uint64_t limit = bytesAtMost == UINT64_MAX ? UINT64_MAX : bytesAtMost + 1;
         if (const std::optional<uint64_t> length = Measure(limit, true)) {
-            if (*length > maxLength) {
+            if (*length > bytesAtMost) {
                 throw tooLong();
             }
             line.reserve(static_cast<size_t>(*length));
@@ -617,7 +619,7 @@ bool TFileInput::ReadLine(std::string& line, size_t maxLength) {
         const char* start = Buffer.data() + Pos;
         const auto* lf = static_cast<const char*>(std::memchr(start, '\n', Len - Pos));
         const size_t part = lf != nullptr ? static_cast<size_t>(lf - start) : Len - Pos;
-        if (part > maxLength - line.size()) {
+        if (part > bytesAtMost - line.size()) {
             throw tooLong();
         }
         line.append(start, part);
@@ -629,6 +631,9 @@ bool TFileInput::ReadLine(std::string& line, size_t maxLength) {
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
+    }
+    if (line.size() > maxLength) {
+        throw tooLong();
     }
     return true;
 }

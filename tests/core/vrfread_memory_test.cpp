@@ -22,6 +22,14 @@ namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
 
+// The address sanitizer maps memory of its own: an address-space limit or a resident peak
+// would measure it rather than the program.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const std::string kHeader = "ZORVEK QUELT 2.0 " + Ansi("Список верификации");
 const std::string kHashLine = [] {
     std::string line;
@@ -148,9 +156,12 @@ std::string ReadError(const std::string& path, const std::string& reason) {
 }
 
 TEST(VrfReadMemory, ListIsHeldAtTheSizeTheFileGivesIt) {
+    if (kSanitized)
+        GTEST_SKIP() << "memory is measured without the address sanitizer";
     TempDir dir;
     const std::string description(48 * kMiB, 'd');
     const std::string longName = "./" + std::string(64 * 1024, 'n');
+    const std::string longestName = "./" + std::string(64 * 1024 - 3, 'n') + "\r";
     struct Case {
         const char* what;
         std::string bytes;
@@ -174,6 +185,10 @@ TEST(VrfReadMemory, ListIsHeldAtTheSizeTheFileGivesIt) {
          0, 64 * kMiB, true, 0, description.size(), ""},
         {"a description larger than the memory the process may have", Lines({kHeader, "2.0"}) + "d",
          256 * kMiB, 64 * kMiB, false, 0, 0, SystemErrorText(ENOMEM)},
+        {"a name as long as a name may be, ending in a CR of its own",
+         Lines({kHeader, "2.0", "d", kDateLine, "2", "./a", "1", kHashLine, longestName, "1",
+                kHashLine, kHashLine}),
+         0, 16 * kMiB, true, 2, 1, ""},
         {"a name longer than any path",
          Lines({kHeader, "2.0", "d", kDateLine, "2", "./a", "1", kHashLine, longName, "1",
                 kHashLine, kHashLine}),

@@ -26,6 +26,14 @@ namespace {
 
 constexpr long kMiB = 1024 * 1024;
 
+// The address sanitizer maps memory of its own: an address-space limit or a resident peak
+// would measure it rather than the program.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct PeakRun {
     int exitCode = -1;
     long peakKiB = 0; // the most resident memory the program had at any moment
@@ -71,6 +79,8 @@ std::string FailureHead(const std::string& vrf, int files, const std::string& de
 }
 
 TEST(Memory, FailedFilesTakeLittleMoreMemoryThanIntactOnes) {
+    if (kSanitized)
+        GTEST_SKIP() << "memory is measured without the address sanitizer";
     TempDir dir;
     MakeDir(dir / "data");
     const std::string file = dir / "data/a-file-name-of-about-sixty-bytes-in-its-folder.txt";
@@ -103,6 +113,8 @@ TEST(Memory, FailedFilesTakeLittleMoreMemoryThanIntactOnes) {
 }
 
 TEST(Memory, LongDescriptionIsHeldOnceByAPassingCheck) {
+    if (kSanitized)
+        GTEST_SKIP() << "memory is measured without the address sanitizer";
     TempDir dir;
     MakeFile(dir / "a.txt", "alpha");
     const std::string description(32 * kMiB, 'd');
@@ -140,6 +152,8 @@ std::vector<std::string> ReasonTexts(int error) {
 }
 
 TEST(Memory, ListClaimingMoreThanTheMemoryIsAReadError) {
+    if (kSanitized)
+        GTEST_SKIP() << "memory is measured without the address sanitizer";
     TempDir dir;
     const std::string header = "ZORVEK QUELT 2.0 " + Ansi("Список верификации") + "\r\n";
     struct Case {
