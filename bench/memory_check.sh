@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Peak memory (maximum resident set, /usr/bin/time) of an unattended check of a list of
 # ENTRIES entries whose names are about 60 bytes long, all naming one small file, so that the
-# figure is the list's own cost. With BASELINE naming another quelt, its peak is printed beside.
+# figure is the list's own cost; then of the same check with the file gone, every entry failing
+# and the failure summary written to standard error and a log. With BASELINE naming another
+# quelt, its peaks are printed beside.
 #
 # Usage: bench/memory_check.sh [path/to/quelt]
 # Environment: ENTRIES (1000000), BASELINE, WORK_DIR (default: a fresh directory under $TMPDIR).
-# Bar: at most 200,000 KB for 1,000,000 entries.
+# Bars: at most 200,000 KB for 1,000,000 entries passing; failing, at most 1.5 times that.
 set -euo pipefail
 
 quelt=${1:-$(dirname "$0")/../build/bin/quelt}
@@ -22,11 +24,22 @@ awk -v n="$ENTRIES" -v f="$file" \
     'BEGIN { printf "memory\r\n"; for (i = 0; i < n; i++) printf "%s\r\n", f }' > "$work/list.txt"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quelt" "/i$work/list.txt" /c
 
-peak() { # quelt
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/time -f '%M' \
-        "$1" "/f$work/list.txt.vrf" /v /e /c 2>&1 > /dev/null | tail -n 1
+peak() { # quelt switches...
+    local program=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/time -f '%M' -o "$work/time" \
+        "$program" "/f$work/list.txt.vrf" "$@" > /dev/null 2>&1 || true
+    tail -n 1 "$work/time"
 }
-printf 'check of %d entries, names of %d bytes: peak %d KB\n' "$ENTRIES" "${#file}" "$(peak "$quelt")"
-if [ -n "${BASELINE:-}" ]; then
-    printf 'baseline %s: peak %d KB\n' "$BASELINE" "$(peak "$BASELINE")"
-fi
+both() { # label switches...
+    local label=$1
+    shift
+    printf '%s check of %d entries, names of %d bytes: peak %d KB\n' \
+        "$label" "$ENTRIES" "${#file}" "$(peak "$quelt" "$@")"
+    if [ -n "${BASELINE:-}" ]; then
+        printf 'baseline %s: peak %d KB\n' "$BASELINE" "$(peak "$BASELINE" "$@")"
+    fi
+}
+both passing /v /e /c
+rm "$file"
+both failing /v /e "/l$work/check.log"

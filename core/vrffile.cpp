@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <signal.h>
@@ -53,9 +54,15 @@ constexpr std::string_view kTruncated =
 constexpr std::string_view kLineBreakInText =
     Cp1251Text<"Текст с переводом строки не может быть записан в файл: ">;
 constexpr std::string_view kTextTooLong = Cp1251Text<"Слишком длинный текст">;
+constexpr std::string_view kLineTooLong = Cp1251Text<"Строка %llu длиннее %llu байт">;
+constexpr std::string_view kValueTooLong = Cp1251Text<"Текст длиннее %llu байт">;
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr size_t kBufferSize = 64 * 1024;
+// The longest line of a list other than its description, and the longest file name: far
+// beyond any path the system opens (PATH_MAX), so that no real list is refused, while a
+// damaged file (a run of zero bytes, say) is not taken into memory as one endless line.
+constexpr size_t kMaxFieldLength = 64 * 1024;
 // A text shown inside a message is cut to this many bytes.
 constexpr size_t kMaxShownText = 200;
 
@@ -539,26 +546,91 @@ size_t TFileInput::Read(char* data, size_t size) {
     return done;
 }
 
-bool TFileInput::ReadLine(std::string& line) {
-    line.clear();
-    bool any = false;
-    while (Pos < Len || Fill()) {
-        any = true;
-        const char* start = Buffer.data() + Pos;
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', Len - Pos));
-        if (lf == nullptr) {
-            line.append(start, Len - Pos);
-            Pos = Len;
+std::optional<uint64_t> TFileInput::Measure(uint64_t limit, bool toLf) {
+    uint64_t count = 0;
+    // Counts the bytes of one piece; true once the measure is complete.
+    const auto take = [&](const char* data, size_t size) {
+        const void* lf = toLf ? std::memchr(data, '\n', size) : nullptr;
+        count += lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
+        return lf != nullptr || count >= limit;
+    };
+    if (take(Buffer.data() + Pos, Len - Pos) || Eof) {
+        return std::min(count, limit);
+    }
+    const off_t back = ::lseek(Fd, 0, SEEK_CUR);
+    if (back < 0) {
+        return std::nullopt;
+    }
+    std::vector<char> chunk(kBufferSize);
+    while (true) {
+        const ssize_t got = ::read(Fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
             continue;
         }
-        line.append(start, static_cast<size_t>(lf - start));
-        Pos += static_cast<size_t>(lf - start) + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+        if (got < 0) {
+            throw EReadError(SystemErrorText(errno));
         }
-        return true;
+        if (got == 0 || take(chunk.data(), static_cast<size_t>(got))) {
+            break;
+        }
     }
-    return any;
+    if (::lseek(Fd, back, SEEK_SET) != back) {
+        throw EReadError(SystemErrorText(errno));
+    }
+    return std::min(count, limit);
+}
+
+std::optional<uint64_t> TFileInput::Available(uint64_t wanted) {
+    if (wanted <= Len - Pos) {
+        return wanted;
+    }
+    return Measure(wanted, false);
+}
+
+bool TFileInput::ReadLine(std::string& line, size_t maxLength) {
+    line.clear();
+    if (Pos == Len && !Fill()) {
+        return false;
+    }
+    ++LineNumber;
+    const auto tooLong = [&] {
+        return EReadError(Format(kLineTooLong.data(), static_cast<unsigned long long>(LineNumber),
+                                 static_cast<unsigned long long>(maxLength)));
+    };
+    // The bytes before the LF may be one more than the line: the CR of a CR LF.
+    const uint64_t bytesAtMost = maxLength == SIZE_MAX ? UINT64_MAX : uint64_t{maxLength} + 1;
+    if (std::memchr(Buffer.data() + Pos, '\n', Len - Pos) == nullptr) {
+        // The line goes on past the buffer: measured first, so that it is allocated once at
+        // its size instead of growing to up to twice that, and refused unread when too long.
+        const uint64_t limit = bytesAtMost == UINT64_MAX ? UINT64_MAX : bytesAtMost + 1;
+        if (const std::optional<uint64_t> length = Measure(limit, true)) {
+            if (*length > bytesAtMost) {
+                throw tooLong();
+            }
+            line.reserve(static_cast<size_t>(*length));
+        }
+    }
+    while (Pos < Len || Fill()) {
+        const char* start = Buffer.data() + Pos;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', Len - Pos));
+        const size_t part = lf != nullptr ? static_cast<size_t>(lf - start) : Len - Pos;
+        if (part > bytesAtMost - line.size()) {
+            throw tooLong();
+        }
+        line.append(start, part);
+        Pos += part;
+        if (lf != nullptr) {
+            ++Pos;
+            break;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.size() > maxLength) {
+        throw tooLong();
+    }
+    return true;
 }
 
 void TFileInput::Rewind() {
@@ -567,6 +639,7 @@ void TFileInput::Rewind() {
     }
     Pos = Len = 0;
     Eof = false;
+    LineNumber = 0;
 }
 
 TFileOutput::TFileOutput(int fd) : Fd(fd) {
@@ -578,6 +651,12 @@ TFileOutput::TFileOutput() {
 }
 
 void TFileOutput::Write(std::string_view data) {
+    if (data.size() >= kBufferSize) {
+        // A long text (a large description) goes out as it is rather than through a copy.
+        Flush();
+        WriteOut(data);
+        return;
+    }
     Buffer.append(data);
     if (Buffer.size() >= kBufferSize) {
         Flush();
@@ -602,27 +681,29 @@ bool TFileOutput::EndHash(THashValue& hash) {
 }
 
 void TFileOutput::Flush() {
+    // Emptied also when the write fails.
+    const TScopeExit empty([this] { Buffer.clear(); });
+    WriteOut(Buffer);
+}
+
+// Hashes the bytes when hashing is on, then writes them unless the output goes nowhere.
+void TFileOutput::WriteOut(std::string_view rest) {
     if (Hash) {
-        Hash->Update(Buffer);
+        Hash->Update(rest);
     }
     if (!Fd) {
-        Buffer.clear();
         return;
     }
-    std::string_view rest = Buffer;
     while (!rest.empty()) {
         const ssize_t written = ::write(*Fd, rest.data(), rest.size());
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
-            const int error = written < 0 ? errno : EIO;
-            Buffer.clear();
-            throw EWriteError(SystemErrorText(error));
+            throw EWriteError(SystemErrorText(written < 0 ? errno : EIO));
         }
         rest.remove_prefix(static_cast<size_t>(written));
     }
-    Buffer.clear();
 }
 
 // ---- Values of the old format -------------------------------------------------------
@@ -640,9 +721,16 @@ void TTagReader::ReadExact(void* data, size_t size) {
 }
 
 std::string TTagReader::ReadBytes(uint64_t size) {
-    // Grows with what the file really holds, so a huge length in a short file fails at its
-    // end instead of reserving the memory it promises.
+    // A length is believed only as far as the file backs it: a huge length in a short file
+    // fails before anything is allocated, and a long value is allocated once, at its size.
+    const std::optional<uint64_t> available = Input.Available(size);
+    if (available && *available < size) {
+        ThrowPastEnd();
+    }
     std::string bytes;
+    if (available) {
+        bytes.reserve(static_cast<size_t>(size));
+    }
     while (bytes.size() < size) {
         const size_t part =
             static_cast<size_t>(std::min<uint64_t>(size - bytes.size(), kBufferSize));
@@ -675,22 +763,29 @@ int64_t TTagReader::ReadIntegerPayload(uint8_t tag) {
     }
 }
 
-std::string TTagReader::ReadText() {
+std::string TTagReader::ReadText(uint64_t maxLength) {
     const uint8_t tag = ReadByte();
     unsigned char length[4];
+    // A text's length in bytes of the file (units of two bytes in UTF-16), refused unread
+    // when it is longer than the text may be.
+    const auto readLength = [&](size_t size) {
+        ReadExact(length, size);
+        const uint64_t value = ReadLittleEndian(length, size);
+        if (value > maxLength) {
+            throw EReadError(
+                Format(kValueTooLong.data(), static_cast<unsigned long long>(maxLength)));
+        }
+        return value;
+    };
     switch (tag) {
     case kTagShortText:
-        ReadExact(length, 1);
-        return ReadBytes(length[0]);
+        return ReadBytes(readLength(1));
     case kTagLongText:
-        ReadExact(length, 4);
-        return ReadBytes(ReadLittleEndian(length, 4));
+        return ReadBytes(readLength(4));
     case kTagUtf16Text:
-        ReadExact(length, 4);
-        return Utf16TextToCp1251(ReadBytes(2 * ReadLittleEndian(length, 4)));
+        return Utf16TextToCp1251(ReadBytes(2 * readLength(4)));
     case kTagUtf8Text:
-        ReadExact(length, 4);
-        return Utf8TextToCp1251(ReadBytes(ReadLittleEndian(length, 4)));
+        return Utf8TextToCp1251(ReadBytes(readLength(4)));
     default:
         ThrowInvalidTag(tag);
     }
@@ -781,7 +876,7 @@ void TTagWriter::WriteChar(char value) {
 }
 
 void TVerItem::ReadFromReader(TTagReader& reader) {
-    FileName = reader.ReadText();
+    FileName = reader.ReadText(kMaxFieldLength);
     Calculated = reader.ReadBoolean();
     for (uint8_t& byte : Hash) {
         byte = static_cast<uint8_t>(reader.ReadChar());
@@ -841,6 +936,12 @@ bool TVerItemList::Read(const std::string& fileName) {
         // A hash word that is not hexadecimal.
         ShowErr(std::string(kFileReadError) + fileName + std::string(kCrLf) + e.what());
         return false;
+    } catch (const std::bad_alloc&) {
+        // More than the memory the process may have: the file is not read, as after a read
+        // error, and the system's reason says why.
+        ShowErr(std::string(kFileReadError) + fileName + std::string(kCrLf) +
+                SystemErrorText(ENOMEM));
+        return false;
     }
     ListHashCalculated = true;
     return true;
@@ -848,17 +949,16 @@ bool TVerItemList::Read(const std::string& fileName) {
 
 void TVerItemList::ReadNewFormat(TFileInput& input) {
     std::string line;
-    input.ReadLine(line); // the rest of the header line
-    input.ReadLine(Version);
+    input.ReadLine(line, kMaxFieldLength); // the rest of the header line
+    input.ReadLine(Version, kMaxFieldLength);
+    // The one text that may be long; it is held at the size the file gives it.
     input.ReadLine(Description);
-    input.ReadLine(line);
+    input.ReadLine(line, kMaxFieldLength);
     CreationDate = HexStrToDate(line);
-    input.ReadLine(line);
+    input.ReadLine(line, kMaxFieldLength);
+    // The entries grow with what the file holds: its count is a claim that only the entries
+    // read bear out, so no room is taken for it in advance.
     const int32_t count = ParseInt(line).value_or(0);
-    // Room for the entries at once, so that a large list is not copied while it grows; a count
-    // the file cannot back is only believed up to a bound.
-    constexpr int32_t kReserveAtMost = 1 << 22;
-    Entries.reserve(Entries.size() + static_cast<size_t>(std::clamp(count, 0, kReserveAtMost)));
     for (int32_t i = 0; i < count; ++i) {
         ProcessPendingEvents();
         auto item = std::make_unique<TVerItem>();
@@ -866,15 +966,16 @@ void TVerItemList::ReadNewFormat(TFileInput& input) {
         std::string hash;
         // Lines past the end would read as empty, but an entry the file does not hold is
         // a damaged file, and a huge count must not fill the memory with empty entries.
-        if (!input.ReadLine(item->FileName) || !input.ReadLine(calculated) ||
-            !input.ReadLine(hash)) {
+        if (!input.ReadLine(item->FileName, kMaxFieldLength) ||
+            !input.ReadLine(calculated, kMaxFieldLength) ||
+            !input.ReadLine(hash, kMaxFieldLength)) {
             throw EReadError(Format(kTruncated.data(), i, count));
         }
         item->Calculated = ParseInt(calculated) == 1;
         ParseHashLine(hash, item->Hash);
         AddItem(std::move(item));
     }
-    input.ReadLine(line);
+    input.ReadLine(line, kMaxFieldLength);
     ParseHashLine(line, ListHash);
 }
 

@@ -33,26 +33,36 @@ class EWriteError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Buffered reading from an open file descriptor (not owned).
+// Buffered reading from an open file descriptor (not owned). Memory follows what the file
+// really holds: a long line or value is measured first and then allocated once, at its size.
 class TFileInput {
   public:
     explicit TFileInput(int fd);
     // Reads up to `size` bytes; fewer only at the end of the file. Throws EReadError when
     // the system reports a read error.
     size_t Read(char* data, size_t size);
-    // The next line without its LF or CR LF; false when the file has no more bytes.
-    bool ReadLine(std::string& line);
+    // The next line without its LF or CR LF; false when the file has no more bytes. A line
+    // longer than `maxLength` bytes throws EReadError and is not kept.
+    bool ReadLine(std::string& line, size_t maxLength = SIZE_MAX);
+    // How many of the next `wanted` bytes the file holds, without consuming them; nullopt
+    // when that cannot be known without reading them (a file that cannot go back).
+    std::optional<uint64_t> Available(uint64_t wanted);
     // Starts again from the beginning of the file.
     void Rewind();
 
   private:
     bool Fill();
+    // The bytes from the current position to the next LF (`toLf`) or to the end of the file,
+    // counted no further than `limit`; read ahead and given back, so that the next read
+    // starts where it did. nullopt when the file cannot go back.
+    std::optional<uint64_t> Measure(uint64_t limit, bool toLf);
 
     int Fd;
     std::vector<char> Buffer;
     size_t Pos = 0;
     size_t Len = 0;
     bool Eof = false;
+    uint64_t LineNumber = 0; // of the last line read, from 1
 };
 
 // Buffered writing to an open file descriptor (not owned), which can hash the bytes as they
@@ -75,6 +85,7 @@ class TFileOutput {
 
   private:
     TFileOutput();
+    void WriteOut(std::string_view data);
 
     std::optional<int> Fd; // none: written nowhere
     std::string Buffer;
@@ -87,7 +98,8 @@ class TFileOutput {
 class TTagReader {
   public:
     explicit TTagReader(TFileInput& input) : Input(input) {}
-    std::string ReadText();
+    // A text of at most `maxLength` bytes in the file; a longer one throws EReadError unread.
+    std::string ReadText(uint64_t maxLength = UINT64_MAX);
     int32_t ReadInteger();
     bool ReadBoolean();
     TDateTime ReadDate();

@@ -41,6 +41,27 @@ void ShowErrList(const std::vector<std::string>& lines) {
         messageHooks().showErrList(lines);
 }
 
+void ShowMsgLines(const TLineSource& lines) {
+    if (messageHooks().showMsgLines)
+        messageHooks().showMsgLines(lines);
+    else
+        ShowMsg(JoinLines(lines, "\r\n"));
+}
+
+void ShowErrLines(const TLineSource& lines) {
+    if (messageHooks().showErrLines) {
+        messageHooks().showErrLines(lines);
+    } else if (messageHooks().showErrList) {
+        std::vector<std::string> joined;
+        lines([&](TLine line) {
+            std::string& text = joined.emplace_back();
+            for (const std::string_view piece : line)
+                text += piece;
+        });
+        messageHooks().showErrList(joined);
+    }
+}
+
 bool AskQuery(const std::string& text) {
     return messageHooks().askQuery ? messageHooks().askQuery(text) : false;
 }

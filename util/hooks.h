@@ -1,6 +1,8 @@
 #pragma once
 // The plain C++ layers reach the user interface only through these hooks, which the
 // program installs at start. Without an installed hook they do nothing (or answer No).
+#include "util/textsink.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@ struct MessageHooks {
     std::function<void(const std::string&)> showErr;
     std::function<void(const std::vector<std::string>&)> showErrList;
     std::function<bool(const std::string&)> askQuery;
+    // Texts given as lines, formed as they are written out; without these hooks the lines
+    // are joined and go to showMsg and showErrList.
+    std::function<void(const TLineSource&)> showMsgLines = {};
+    std::function<void(const TLineSource&)> showErrLines = {};
 };
 void SetMessageHooks(MessageHooks hooks);
 
@@ -23,3 +29,8 @@ void ShowMsg(const std::string& text);
 void ShowErr(const std::string& text);
 void ShowErrList(const std::vector<std::string>& lines);
 bool AskQuery(const std::string& text);
+// A message whose text is the lines joined by CR LF, and an error list of the lines: shown as
+// ShowMsg and ShowErrList show them, but never held as one text where they are only written
+// (to standard error and the log).
+void ShowMsgLines(const TLineSource& lines);
+void ShowErrLines(const TLineSource& lines);

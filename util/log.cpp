@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
@@ -98,10 +99,44 @@ class TSignalsHeld {
     sigset_t Saved{};
 };
 
-// Appends the bytes to the log file, creating it when it does not exist. Opened without
-// blocking, so that a FIFO nobody reads fails at once instead of holding the program;
-// the writes then block as usual, so that a slow reader does not lose an entry.
-void appendToLog(const std::string& fileName, const std::string& bytes) {
+// An entry larger than this goes to the file in several writes; a smaller one in one write,
+// which keeps it whole between the entries of other programs appending to the same log.
+constexpr size_t kLogWriteSize = 1024 * 1024;
+
+// Collects an entry's pieces and writes them to the log in large writes.
+class TLogWriter {
+  public:
+    explicit TLogWriter(int fd) : Fd(fd) {}
+    // False when the system refused a write (errno says why).
+    bool Write(std::string_view piece) {
+        if (Pending.size() + piece.size() <= kLogWriteSize) {
+            Pending += piece;
+            return true;
+        }
+        // A piece too large for the buffer is written as it is, after what came before it.
+        if (!Flush())
+            return false;
+        if (piece.size() >= kLogWriteSize)
+            return WriteAll(Fd, piece);
+        Pending = piece;
+        return true;
+    }
+    bool Flush() {
+        const bool written = Pending.empty() || WriteAll(Fd, Pending);
+        Pending.clear();
+        return written;
+    }
+
+  private:
+    int Fd;
+    std::string Pending;
+};
+
+// Appends the entry that `entry` writes to the log file, creating it when it does not exist.
+// Opened without blocking, so that a FIFO nobody reads fails at once instead of holding the
+// program; the writes then block as usual, so that a slow reader does not lose an entry.
+void appendToLog(const std::string& fileName,
+                 const std::function<void(const TTextSink& out)>& entry) {
     const TSignalsHeld held;
     // A link another user may have planted would choose the file this run appends to: the
     // file is decided once, and opened through the folder that was looked at.
@@ -112,29 +147,62 @@ void appendToLog(const std::string& fileName, const std::string& bytes) {
     TFd fd = log->Open(O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd.Get() < 0)
         throwLogError(kCannotOpenFile, fileName, errno);
-    if (!ResumeBlocking(fd.Get()) || !WriteAll(fd.Get(), bytes))
+    if (!ResumeBlocking(fd.Get()))
         throwLogError(kFileWriteError, fileName, errno);
+    TLogWriter writer(fd.Get());
+    int error = 0; // of the first write that failed; the rest of the entry is not written
+    entry([&](std::string_view piece) {
+        if (error == 0 && !writer.Write(piece))
+            error = errno;
+    });
+    if (error == 0 && !writer.Flush())
+        error = errno;
+    if (error != 0)
+        throwLogError(kFileWriteError, fileName, error);
     if (!fd.Close())
         throwLogError(kFileWriteError, fileName, errno);
 }
 } // namespace
 
+void WriteLogEntry(const std::string& caption, std::string_view text, const TTextSink& out) {
+    out(headLine(caption));
+    out(text);
+    out(kCrLf);
+    out(kCrLf);
+}
+
+void WriteLogListEntry(const std::string& caption, const TLineSource& lines, const TTextSink& out) {
+    out(headLine(caption));
+    lines([&](TLine line) {
+        for (const std::string_view piece : line)
+            out(piece);
+        out(kCrLf);
+    });
+    out(kCrLf);
+}
+
 std::string FormatLogEntry(const std::string& caption, const std::string& text) {
-    return headLine(caption) + text + kCrLf + kCrLf;
+    std::string entry;
+    WriteLogEntry(caption, text, [&](std::string_view piece) { entry += piece; });
+    return entry;
 }
 
 std::string FormatLogListEntry(const std::string& caption, const std::vector<std::string>& lines) {
-    std::string entry = headLine(caption);
-    for (const auto& line : lines)
-        entry += line + kCrLf;
-    return entry + kCrLf;
+    std::string entry;
+    WriteLogListEntry(caption, LinesOf(lines), [&](std::string_view piece) { entry += piece; });
+    return entry;
 }
 
 void LogMsg(const std::string& fileName, const std::string& caption, const std::string& text) {
-    appendToLog(fileName, FormatLogEntry(caption, text));
+    appendToLog(fileName, [&](const TTextSink& out) { WriteLogEntry(caption, text, out); });
 }
 
 void LogMsgList(const std::string& fileName, const std::string& caption,
                 const std::vector<std::string>& lines) {
-    appendToLog(fileName, FormatLogListEntry(caption, lines));
+    LogMsgLines(fileName, caption, LinesOf(lines));
+}
+
+void LogMsgLines(const std::string& fileName, const std::string& caption,
+                 const TLineSource& lines) {
+    appendToLog(fileName, [&](const TTextSink& out) { WriteLogListEntry(caption, lines, out); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Starts the real program as a scheduled job or an operator's desktop would.
+#include <sys/resource.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -31,3 +33,7 @@ struct ProgramSetup {
     long maxProcesses = -1;       // the run's RLIMIT_NPROC: processes and threads of its user
 };
 ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& setup);
+
+// As RunProgram without a display, with the program's address space limited to `bytes`
+// (RLIMIT_AS), whatever this process itself has mapped.
+ProgramRun RunProgramWithAddressSpace(const std::vector<std::string>& args, rlim_t bytes);

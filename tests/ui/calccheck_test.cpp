@@ -320,7 +320,7 @@ TEST_F(CalcCheckTest, CheckAllWithAChangedFileListsItUnderTheSummaryHead) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     // The list's own hash is not compared once a file failed.
     EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + Name(1) + " : файл искажен");
-    EXPECT_EQ(Form->Document().CheckErrors.size(), 7u);
+    EXPECT_EQ(Form->Document().FailedEntries, std::vector<int>{1});
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (1)");
     EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText),
               QColor(255, 0, 0));

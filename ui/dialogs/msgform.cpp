@@ -121,10 +121,52 @@ void rethrowIfFailed(const std::exception_ptr& failure) {
 
 } // namespace
 
+namespace {
+// Writes CP1251 text to standard error as UTF-8 with LF line ends, a piece at a time: a CR
+// that ends one piece is held until the next piece shows whether an LF follows it.
+class TStandardErrorWriter {
+  public:
+    TStandardErrorWriter() = default;
+    TStandardErrorWriter(const TStandardErrorWriter&) = delete;
+    TStandardErrorWriter& operator=(const TStandardErrorWriter&) = delete;
+    ~TStandardErrorWriter() {
+        if (PendingCr)
+            std::fputc('\r', stderr);
+        std::fflush(stderr);
+    }
+
+    void Write(std::string_view cp1251) {
+        while (!cp1251.empty()) {
+            if (PendingCr && cp1251.front() != '\n')
+                std::fputc('\r', stderr);
+            PendingCr = false;
+            const size_t cr = cp1251.find('\r');
+            WriteUtf8(cp1251.substr(0, cr));
+            if (cr == std::string_view::npos)
+                return;
+            PendingCr = true;
+            cp1251.remove_prefix(cr + 1);
+        }
+    }
+
+  private:
+    // Converted in slices, so that a long text is never held twice (CP1251 is one byte a
+    // character and may be cut anywhere).
+    static void WriteUtf8(std::string_view cp1251) {
+        constexpr size_t kSlice = 64 * 1024;
+        for (size_t at = 0; at < cp1251.size(); at += kSlice) {
+            const std::string text = Utf8(cp1251.substr(at, kSlice));
+            std::fwrite(text.data(), 1, text.size(), stderr);
+        }
+    }
+
+    bool PendingCr = false;
+};
+} // namespace
+
 void WriteToStandardError(const std::string& entry) {
-    const std::string text = ReplaceStr(Utf8(entry), "\r\n", "\n");
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    TStandardErrorWriter writer;
+    writer.Write(entry);
 }
 
 TMsgForm::TMsgForm(QWidget* parent) : QDialog(parent) {
@@ -229,15 +271,25 @@ void TMsgForm::SetupQuery(const std::string& text) {
 }
 
 void TMsgForm::SetupErrorList(const std::vector<std::string>& lines) {
+    SetupErrorList(LinesOf(lines));
+}
+
+void TMsgForm::SetupErrorList(const TLineSource& lines) {
     SetupError("");
     MsgPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     MsgPanel->setGeometry(76, 5, 306, 140);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->clear();
-    QStringList text;
-    for (const auto& line : lines)
-        text << Q(line);
-    Memo->setPlainText(text.join('\n'));
+    QString text;
+    bool first = true;
+    lines([&](TLine line) {
+        if (!first)
+            text += '\n';
+        first = false;
+        for (const std::string_view piece : line)
+            text += QString::fromStdString(Utf8(piece));
+    });
+    Memo->setPlainText(text);
 }
 
 void TMsgForm::ArrangeButtons(std::initializer_list<QPushButton*> buttons) {
@@ -307,52 +359,72 @@ bool IsHeadless() {
 }
 
 namespace {
-// Shows a prepared single-text dialog: log, then standard error or the modal dialog.
-int showPrepared(TMsgForm& form, const std::string& caption, const std::string& text) {
-    const std::exception_ptr logFailure =
-        logIfEnabled([&](const std::string& log) { LogMsg(log, caption, text); });
+// One dialog: its entry goes to the log, then to standard error without a display, else the
+// dialog is prepared and waits for the operator. Without a display no dialog is built at all:
+// its entry is written out as it is formed.
+struct TDialog {
+    const std::string& Caption;
+    // The entry's body as lines (the log's list form); one text is one line.
+    TLineSource Lines;
+    std::function<void(TMsgForm&)> Prepare;
+};
+
+int show(const TDialog& dialog) {
+    const std::exception_ptr logFailure = logIfEnabled(
+        [&](const std::string& log) { LogMsgLines(log, dialog.Caption, dialog.Lines); });
     int result = mrCancel;
-    if (!answerHook() && IsHeadless())
-        WriteToStandardError(FormatLogEntry(caption, text));
-    else
+    if (!answerHook() && IsHeadless()) {
+        TStandardErrorWriter err;
+        WriteLogListEntry(dialog.Caption, dialog.Lines,
+                          [&](std::string_view piece) { err.Write(piece); });
+    } else {
+        TMsgForm form;
+        dialog.Prepare(form);
         result = execute(form);
+    }
     rethrowIfFailed(logFailure);
     return result;
+}
+
+// A text as the single line of an entry: its entry is the text, whatever line ends it holds.
+TLineSource TextLine(const std::string& text) {
+    return [&text](const TLineSink& line) { line({text}); };
+}
+
+int showText(const std::string& caption, const std::string& text,
+             void (TMsgForm::*setup)(const std::string&)) {
+    return show({caption, TextLine(text), [&](TMsgForm& form) { (form.*setup)(text); }});
 }
 } // namespace
 
 void MsgShowMsg(const std::string& text) {
-    TMsgForm form;
-    form.SetupMessage(text);
-    showPrepared(form, captionMessage(), text);
+    showText(captionMessage(), text, &TMsgForm::SetupMessage);
 }
 
 void MsgShowErr(const std::string& text) {
-    TMsgForm form;
-    form.SetupError(text);
-    showPrepared(form, captionError(), text);
+    showText(captionError(), text, &TMsgForm::SetupError);
 }
 
 void MsgShowErrList(const std::vector<std::string>& lines) {
-    TMsgForm form;
-    form.SetupErrorList(lines);
-    const std::exception_ptr logFailure =
-        logIfEnabled([&](const std::string& log) { LogMsgList(log, captionError(), lines); });
-    if (!answerHook() && IsHeadless())
-        WriteToStandardError(FormatLogListEntry(captionError(), lines));
-    else
-        execute(form);
-    rethrowIfFailed(logFailure);
+    MsgShowErrLines(LinesOf(lines));
+}
+
+void MsgShowMsgLines(const TLineSource& lines) {
+    show({captionMessage(), lines,
+          [&](TMsgForm& form) { form.SetupMessage(JoinLines(lines, "\r\n")); }});
+}
+
+void MsgShowErrLines(const TLineSource& lines) {
+    show({captionError(), lines, [&](TMsgForm& form) { form.SetupErrorList(lines); }});
 }
 
 bool MsgAskQuery(const std::string& text) {
-    TMsgForm form;
-    form.SetupQuery(text);
-    return showPrepared(form, captionQuery(), text) == mrYes;
+    return showText(captionQuery(), text, &TMsgForm::SetupQuery) == mrYes;
 }
 
 void InstallMessageHooks() {
-    SetMessageHooks({&MsgShowMsg, &MsgShowErr, &MsgShowErrList, &MsgAskQuery});
+    SetMessageHooks({&MsgShowMsg, &MsgShowErr, &MsgShowErrList, &MsgAskQuery, &MsgShowMsgLines,
+                     &MsgShowErrLines});
 }
 
 void ShowPlatformWarning(const std::string& text) {

@@ -1,5 +1,7 @@
 #pragma once
 // The program's own message, error and question dialog, and the functions that show it.
+#include "util/textsink.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -28,6 +30,7 @@ class TMsgForm : public QDialog {
     void SetupQuery(const std::string& text);
     // An error whose text is many lines in an enlarged, scrolling area.
     void SetupErrorList(const std::vector<std::string>& lines);
+    void SetupErrorList(const TLineSource& lines);
     void ArrangeButtons(std::initializer_list<QPushButton*> buttons);
 
     TKind Kind = Message;
@@ -81,6 +84,8 @@ void InstallMessageHooks();
 void MsgShowMsg(const std::string& text);
 void MsgShowErr(const std::string& text);
 void MsgShowErrList(const std::vector<std::string>& lines);
+void MsgShowMsgLines(const TLineSource& lines);
+void MsgShowErrLines(const TLineSource& lines);
 bool MsgAskQuery(const std::string& text);
 
 // The platform's standard warning box (not logged); on standard error when headless.

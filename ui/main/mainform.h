@@ -45,9 +45,13 @@ struct TDocument {
     const TVerItemList& List() const { return *ListPtr; }
 
     std::unique_ptr<TVerItemList> ListPtr;
-    std::string FileName;                 // CP1251; empty while the list has no file
-    bool Modified = false;                // unsaved changes of the entries or their hash values
-    std::vector<std::string> CheckErrors; // failure lines of the last check of all files
+    std::string FileName;  // CP1251; empty while the list has no file
+    bool Modified = false; // unsaved changes of the entries or their hash values
+    // The last check of all files: the entries that failed, in run order (their lines are
+    // formed from the entries when the summary is written), then its other failure lines
+    // (new files, the list itself).
+    std::vector<int> FailedEntries;
+    std::vector<std::string> CheckErrors;
 };
 
 // The add dialog's remembered choices.
@@ -221,8 +225,8 @@ class TMainForm : public QMainWindow {
     void FindNewFilesActionExecute();
     // Appends the files under their list names, marks the list modified and selects them.
     void AppendNewFiles(const std::vector<TNewFile>& files);
-    // The summary of a check of all files: a message when it passed, else the failure
-    // lines of CheckErrors under a head.
+    // The summary of a check of all files: a message when it passed, else the lines of
+    // FailedEntries and CheckErrors under a head.
     void ShowCheckSummary(bool passed);
 
     // ---- Adding (mainform_adding.cpp) ------------------------------------------------------

@@ -92,7 +92,7 @@ int StepsPerEntry(int count) {
 
 // What the window does of a run of the engine: the progress text names the entry being
 // hashed, the bar moves by its bytes, processed rows leave the selection, Check all collects
-// its failure lines, and the break of the operator stops the run.
+// its failed entries, and the break of the operator stops the run.
 } // namespace
 
 class TMainForm::TWindowRun final : public TRunObserver {
@@ -101,7 +101,7 @@ class TMainForm::TWindowRun final : public TRunObserver {
         // The progress text; null for a run on the current row alone, which shows none.
         std::optional<std::string_view> ProgressFormat;
         bool Deselect = false;
-        std::vector<std::string>* FailureLines = nullptr;
+        std::vector<int>* FailedEntries = nullptr;
     };
 
     // A run on the selected rows shows its progress and deselects them; one on the current
@@ -140,10 +140,10 @@ class TMainForm::TWindowRun final : public TRunObserver {
             Run.SetPosition((ordinal + 1) * Steps);
         if (Options.Deselect)
             Run.Deselect(index);
-        if (failed && Options.FailureLines != nullptr) {
-            const TVerItem& item = Form.VerList().Items(index);
-            Options.FailureLines->push_back(NameLine(item.FileName, item.CheckMessage.str()));
-        }
+        // The entry alone is kept: its name and message give its line when the summary is
+        // written, so a failure costs a few bytes more than a pass.
+        if (failed && Options.FailedEntries != nullptr)
+            Options.FailedEntries->push_back(index);
     }
     // The last step stays on show while the list's own hash is computed.
     void EntriesEnded() override { Run.Show(); }
@@ -318,6 +318,7 @@ void TMainForm::CheckActionExecute() {
 }
 
 void TMainForm::CheckAllActionExecute() {
+    Doc.FailedEntries.clear();
     Doc.CheckErrors.clear();
     TLongRun run(*this, TWorkState::Running);
     bool passed = true;
@@ -325,7 +326,7 @@ void TMainForm::CheckAllActionExecute() {
     list.CheckedCount = 0;
     list.ErrorCount = 0;
     TWindowRun observer(*this, run, list.Count(),
-                        {.ProgressFormat = kCheckProgress, .FailureLines = &Doc.CheckErrors});
+                        {.ProgressFormat = kCheckProgress, .FailedEntries = &Doc.FailedEntries});
     TLongRun::Guarded(
         [&] {
             // The list itself also after a break.
@@ -448,27 +449,38 @@ void TMainForm::AppendNewFiles(const std::vector<TNewFile>& files) {
     ListLB->setFocus();
 }
 
+// The summary is given as lines formed while they are written: a check of a million failed
+// files, or a list with a long description, never has its summary held as one text.
 void TMainForm::ShowCheckSummary(bool passed) {
     const TVerItemList& list = VerList();
-    const std::string fileLine = "Имя файла верификации: "_cp + Doc.FileName;
-    const std::string descriptionLine = "Описание: "_cp + list.Description;
+    const std::string checked = std::to_string(list.CheckedCount);
     // A list never saved has no date; it is formatted like any other all the same.
-    const std::string dateLine = "Дата создания: "_cp + DateTimeToStr(list.CreationDate);
+    const std::string date = DateTimeToStr(list.CreationDate);
+    const auto listLines = [&](const TLineSink& line) {
+        line({Cp1251Text<"Имя файла верификации: ">, Doc.FileName});
+        line({Cp1251Text<"Описание: ">, list.Description});
+        line({Cp1251Text<"Дата создания: ">, date});
+    };
     if (passed) {
-        ShowMsg("Проверка целостности прошла успешно"_cp + "\r\n" + "Проверено файлов: "_cp +
-                std::to_string(list.CheckedCount) + "\r\n" + fileLine + "\r\n" + descriptionLine +
-                "\r\n" + dateLine);
+        ShowMsgLines([&](const TLineSink& line) {
+            line({Cp1251Text<"Проверка целостности прошла успешно">});
+            line({Cp1251Text<"Проверено файлов: ">, checked});
+            listLines(line);
+        });
         return;
     }
-    const std::vector<std::string> head{
-        "Проверено файлов: "_cp + std::to_string(list.CheckedCount),
-        "Число ошибок, обнаруженных в результате проверки целостности : "_cp +
-            std::to_string(list.ErrorCount),
-        fileLine,
-        descriptionLine,
-        dateLine,
-        "",
-    };
-    Doc.CheckErrors.insert(Doc.CheckErrors.begin(), head.begin(), head.end());
-    ShowErrList(Doc.CheckErrors);
+    const std::string errors = std::to_string(list.ErrorCount);
+    ShowErrLines([&](const TLineSink& line) {
+        line({Cp1251Text<"Проверено файлов: ">, checked});
+        line({Cp1251Text<"Число ошибок, обнаруженных в результате проверки целостности : ">,
+              errors});
+        listLines(line);
+        line({});
+        for (const int index : Doc.FailedEntries) {
+            const TVerItem& item = list.Items(index);
+            line({ShownName(item.FileName), " : ", item.CheckMessage.str()});
+        }
+        for (const std::string& text : Doc.CheckErrors)
+            line({text});
+    });
 }
