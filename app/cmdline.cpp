@@ -207,7 +207,8 @@ Each switch is a slash, a letter and a value written directly behind it.
   /n         a check of all files (with /v, or Check all in the window) also
              reports new files: regular, non-hidden files lying directly in a
              folder of the listed files that no entry names; each one is an
-             error of the check. Subfolders and hidden files are not searched.
+             error of the check. Subfolders and hidden files are not searched;
+             a folder that cannot be searched completely is an error too.
   /i<file>   import a text list of files, calculate and save it as <file>.vrf
   /d<dir>    base directory for relative names of the /f or /i list
   /c         end the program after the unattended operation
@@ -218,6 +219,7 @@ Each switch is a slash, a letter and a value written directly behind it.
   /q         with /l: empty the log file at start
   --help     print this text
   --version  print the version
+Relative values of /f, /i, /d and /l are taken against the working directory.
 
 Exit codes:
   0  normal end; the unattended check passed; the unattended import was

@@ -94,9 +94,10 @@ class ETextNotWritable : public EWriteError {
     using EWriteError::EWriteError;
 };
 
+// The text as a message shows it: cut short, and on one line (a control character is "?").
 std::string Shown(std::string_view text) {
-    return text.size() > kMaxShownText ? std::string(text.substr(0, kMaxShownText)) + "..."
-                                       : std::string(text);
+    return text.size() > kMaxShownText ? ShownName(text.substr(0, kMaxShownText)) + "..."
+                                       : ShownName(text);
 }
 
 // "Ошибка записи в файл <name>", with the reason on a second line when there is one to show.

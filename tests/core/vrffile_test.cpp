@@ -585,14 +585,15 @@ TEST_F(VrfFileTest, FailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(Leftovers("a.vrf"), std::vector<std::string>{});
     EXPECT_FALSE(list.ListHashCalculated);
 
-    // A line break inside a text would corrupt the file: refused, with the reason.
+    // A line break inside a text would corrupt the file: refused, with the reason, and the text
+    // shown on one line, so that it cannot forge a line of the message or the log.
     Errors.clear();
     list.Description = "two\nlines";
     EXPECT_FALSE(list.Write(target));
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], writeError + "\r\n" +
                              Ansi("Текст с переводом строки не может быть записан в файл: ") +
-                             "two\nlines");
+                             "two?lines");
     EXPECT_EQ(ReadAll(target), "old contents");
     EXPECT_EQ(Leftovers("a.vrf"), std::vector<std::string>{});
 
