@@ -26,7 +26,7 @@ shot() { # shot <png name> <tool arguments ...>
 
 shot_messages() {
     local kind
-    for kind in msg err query errlist; do
+    for kind in msg err query savequery errlist; do
         shot "msg_$kind.png" "$kind"
     done
 }

@@ -65,3 +65,9 @@ void ShowErrLines(const TLineSource& lines) {
 bool AskQuery(const std::string& text) {
     return messageHooks().askQuery ? messageHooks().askQuery(text) : false;
 }
+
+TQueryAnswer AskQueryOrCancel(const std::string& text) {
+    if (messageHooks().askQueryOrCancel)
+        return messageHooks().askQueryOrCancel(text);
+    return AskQuery(text) ? TQueryAnswer::Yes : TQueryAnswer::No;
+}

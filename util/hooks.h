@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The answer to a question that also offers to go back: Cancel leaves everything as it was.
+enum class TQueryAnswer { Yes, No, Cancel };
+
 using ProcessEventsHook = std::function<void()>;
 void SetProcessEventsHook(ProcessEventsHook hook);
 // Lets pending user-interface events run once (keeps the window painted, lets Esc through).
@@ -21,6 +24,9 @@ struct MessageHooks {
     // are joined and go to showMsg and showErrList.
     std::function<void(const TLineSource&)> showMsgLines = {};
     std::function<void(const TLineSource&)> showErrLines = {};
+    // A question with Yes, No and Cancel; without this hook askQuery answers it (never
+    // Cancel).
+    std::function<TQueryAnswer(const std::string&)> askQueryOrCancel = {};
 };
 void SetMessageHooks(MessageHooks hooks);
 
@@ -29,6 +35,7 @@ void ShowMsg(const std::string& text);
 void ShowErr(const std::string& text);
 void ShowErrList(const std::vector<std::string>& lines);
 bool AskQuery(const std::string& text);
+TQueryAnswer AskQueryOrCancel(const std::string& text);
 // A message whose text is the lines joined by CR LF, and an error list of the lines: shown as
 // ShowMsg and ShowErrList show them, but never held as one text where they are only written
 // (to standard error and the log).

@@ -4,7 +4,8 @@
 //   quelt_screenshot_tool help <help file> <anchor> <out.png>
 //   quelt_screenshot_tool pictures <out.png>          (contact sheet of all pictures)
 //   quelt_screenshot_tool render <picture.svg> <size> <out.png>
-//   quelt_screenshot_tool msg|err|query|errlist <out.png>   (the message dialog's kinds)
+//   quelt_screenshot_tool msg|err|query|savequery|errlist <out.png>
+//                                                    (the message dialog's kinds)
 #include "tests/ui/settle.h"
 #include "ui/dialogs/aboutform.h"
 #include "ui/dialogs/helpviewer.h"
@@ -120,6 +121,8 @@ int message(char** args, const std::string& kind) {
         MsgShowErr(Ansi("Ошибка параметра 1: недопустимый параметр: /x"));
     else if (kind == "query")
         MsgAskQuery(Ansi("Файл /srv/lists/daily.vrf существует. Переписать?"));
+    else if (kind == "savequery")
+        MsgAskQueryOrCancel(Ansi("Сохранить файл верификации?"));
     else {
         std::vector<std::string> lines;
         for (int i = 1; i <= 14; ++i)
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
         {"msg", {1, [](char** a) { return message(a, "msg"); }}},
         {"err", {1, [](char** a) { return message(a, "err"); }}},
         {"query", {1, [](char** a) { return message(a, "query"); }}},
+        {"savequery", {1, [](char** a) { return message(a, "savequery"); }}},
         {"errlist", {1, [](char** a) { return message(a, "errlist"); }}},
     };
     const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();

@@ -21,12 +21,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <exception>
-#include <functional>
 
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -56,18 +55,9 @@ bool& headlessFlag() {
     return headless;
 }
 
-const std::string& captionMessage() {
-    static const std::string text = " Сообщение"_cp;
-    return text;
-}
-const std::string& captionError() {
-    static const std::string text = " Ошибка"_cp;
-    return text;
-}
-const std::string& captionQuery() {
-    static const std::string text = " Запрос"_cp;
-    return text;
-}
+constexpr std::string_view kCaptionMessage = Cp1251Text<" Сообщение">;
+constexpr std::string_view kCaptionError = Cp1251Text<" Ошибка">;
+constexpr std::string_view kCaptionQuery = Cp1251Text<" Запрос">;
 
 QLabel* makeSign(QWidget* parent, const char* resource, int boxWidth, int boxHeight) {
     auto* sign = new QLabel(parent);
@@ -201,17 +191,21 @@ TMsgForm::TMsgForm(QWidget* parent) : QDialog(parent) {
     OKBtn = makeButton(this, 5, "OKBtn");
     YesBtn = makeButton(this, 87, "YesBtn");
     NoBtn = makeButton(this, 164, "NoBtn");
+    CancelBtn = makeButton(this, 241, "CancelBtn");
     setButtonPicture(OKBtn, ":/msg/cOk.svg");
     setButtonPicture(YesBtn, ":/msg/cYes.svg");
     setButtonPicture(NoBtn, ":/msg/cNo.svg");
+    setButtonPicture(CancelBtn, ":/msg/cCancel.svg");
     OKBtn->setDefault(true);
     setTabOrder(OKBtn, YesBtn);
     setTabOrder(YesBtn, NoBtn);
-    for (QPushButton* button : {OKBtn, YesBtn, NoBtn})
+    setTabOrder(NoBtn, CancelBtn);
+    for (QPushButton* button : {OKBtn, YesBtn, NoBtn, CancelBtn})
         button->installEventFilter(this);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(YesBtn, &QPushButton::clicked, this, [this] { done(mrYes); });
     connect(NoBtn, &QPushButton::clicked, this, [this] { done(mrNo); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -247,7 +241,7 @@ void TMsgForm::setButtonPicture(QPushButton* button, const char* resource) {
 void TMsgForm::SetupMessage(const std::string& text) {
     showSign(MessImage);
     ArrangeButtons({OKBtn});
-    setWindowTitle(Q(captionMessage()));
+    setWindowTitle(Q(std::string(kCaptionMessage)));
     setMemoText(text);
     Kind = Message;
 }
@@ -256,7 +250,7 @@ void TMsgForm::SetupError(const std::string& text) {
     showSign(ErrImage);
     ArrangeButtons({OKBtn});
     setButtonPicture(OKBtn, ":/msg/cRedOk.svg");
-    setWindowTitle(Q(captionError()));
+    setWindowTitle(Q(std::string(kCaptionError)));
     setMemoText(text);
     Kind = Error;
 }
@@ -265,9 +259,15 @@ void TMsgForm::SetupQuery(const std::string& text) {
     showSign(QueryImage);
     ArrangeButtons({YesBtn, NoBtn});
     YesBtn->setDefault(true);
-    setWindowTitle(Q(captionQuery()));
+    setWindowTitle(Q(std::string(kCaptionQuery)));
     setMemoText(text);
     Kind = Query;
+}
+
+void TMsgForm::SetupQueryWithCancel(const std::string& text) {
+    SetupQuery(text);
+    ArrangeButtons({YesBtn, NoBtn, CancelBtn});
+    Cancellable = true;
 }
 
 void TMsgForm::SetupErrorList(const std::vector<std::string>& lines) {
@@ -314,6 +314,8 @@ bool TMsgForm::eventFilter(QObject* watched, QEvent* event) {
         setButtonPicture(YesBtn, entering ? ":/msg/wYes.svg" : ":/msg/cYes.svg");
     else if (watched == NoBtn)
         setButtonPicture(NoBtn, entering ? ":/msg/wNo.svg" : ":/msg/cNo.svg");
+    else if (watched == CancelBtn)
+        setButtonPicture(CancelBtn, entering ? ":/msg/wCancel.svg" : ":/msg/cCancel.svg");
     else if (watched == OKBtn && Kind != Error)
         setButtonPicture(OKBtn, entering ? ":/msg/wOk.svg" : ":/msg/cOk.svg");
     else if (watched == OKBtn)
@@ -322,10 +324,10 @@ bool TMsgForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMsgForm::keyPressEvent(QKeyEvent* event) {
-    // Esc presses the cancel button, which only a question has.
+    // Esc presses the cancel button, which only a question has: Нет, or Отмена where shown.
     if (event->key() == Qt::Key_Escape) {
         if (Kind == Query)
-            NoBtn->click();
+            (Cancellable ? CancelBtn : NoBtn)->click();
         event->accept();
         return;
     }
@@ -333,7 +335,8 @@ void TMsgForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMsgForm::Timer1Timer() {
-    done(mrCancel);
+    // Nobody answered: an unattended run goes on as after No, never stays where it was.
+    done(Cancellable ? mrNo : mrCancel);
 }
 
 void SetMsgAnswerHook(TMsgAnswerHook hook) {
@@ -363,7 +366,7 @@ namespace {
 // dialog is prepared and waits for the operator. Without a display no dialog is built at all:
 // its entry is written out as it is formed.
 struct TDialog {
-    const std::string& Caption;
+    std::string Caption;
     // The entry's body as lines (the log's list form); one text is one line.
     TLineSource Lines;
     std::function<void(TMsgForm&)> Prepare;
@@ -391,18 +394,19 @@ TLineSource TextLine(const std::string& text) {
     return [&text](const TLineSink& line) { line({text}); };
 }
 
-int showText(const std::string& caption, const std::string& text,
+int showText(std::string_view caption, const std::string& text,
              void (TMsgForm::*setup)(const std::string&)) {
-    return show({caption, TextLine(text), [&](TMsgForm& form) { (form.*setup)(text); }});
+    return show(
+        {std::string(caption), TextLine(text), [&](TMsgForm& form) { (form.*setup)(text); }});
 }
 } // namespace
 
 void MsgShowMsg(const std::string& text) {
-    showText(captionMessage(), text, &TMsgForm::SetupMessage);
+    showText(kCaptionMessage, text, &TMsgForm::SetupMessage);
 }
 
 void MsgShowErr(const std::string& text) {
-    showText(captionError(), text, &TMsgForm::SetupError);
+    showText(kCaptionError, text, &TMsgForm::SetupError);
 }
 
 void MsgShowErrList(const std::vector<std::string>& lines) {
@@ -410,21 +414,34 @@ void MsgShowErrList(const std::vector<std::string>& lines) {
 }
 
 void MsgShowMsgLines(const TLineSource& lines) {
-    show({captionMessage(), lines,
+    show({std::string(kCaptionMessage), lines,
           [&](TMsgForm& form) { form.SetupMessage(JoinLines(lines, "\r\n")); }});
 }
 
 void MsgShowErrLines(const TLineSource& lines) {
-    show({captionError(), lines, [&](TMsgForm& form) { form.SetupErrorList(lines); }});
+    show({std::string(kCaptionError), lines, [&](TMsgForm& form) { form.SetupErrorList(lines); }});
 }
 
 bool MsgAskQuery(const std::string& text) {
-    return showText(captionQuery(), text, &TMsgForm::SetupQuery) == mrYes;
+    return showText(kCaptionQuery, text, &TMsgForm::SetupQuery) == mrYes;
+}
+
+TQueryAnswer MsgAskQueryOrCancel(const std::string& text) {
+    // Headless no dialog opens, and a dialog closed for the end of the program is no choice.
+    const bool asksOperator = answerHook() || !IsHeadless();
+    const int result = showText(kCaptionQuery, text, &TMsgForm::SetupQueryWithCancel);
+    if (result == mrYes)
+        return TQueryAnswer::Yes;
+    // The close box rejects the dialog (mrNone); Esc and the Cancel button give mrCancel.
+    const bool cancelled = result == mrCancel || result == mrNone;
+    if (cancelled && asksOperator && !DialogsClosedForEnd())
+        return TQueryAnswer::Cancel;
+    return TQueryAnswer::No;
 }
 
 void InstallMessageHooks() {
     SetMessageHooks({&MsgShowMsg, &MsgShowErr, &MsgShowErrList, &MsgAskQuery, &MsgShowMsgLines,
-                     &MsgShowErrLines});
+                     &MsgShowErrLines, &MsgAskQueryOrCancel});
 }
 
 void ShowPlatformWarning(const std::string& text) {

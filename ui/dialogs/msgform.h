@@ -1,5 +1,6 @@
 #pragma once
 // The program's own message, error and question dialog, and the functions that show it.
+#include "util/hooks.h"
 #include "util/textsink.h"
 
 #include <QDialog>
@@ -28,12 +29,15 @@ class TMsgForm : public QDialog {
     void SetupMessage(const std::string& text);
     void SetupError(const std::string& text);
     void SetupQuery(const std::string& text);
+    // A question that also offers Отмена: Esc and the close box mean Cancel, a time-out No.
+    void SetupQueryWithCancel(const std::string& text);
     // An error whose text is many lines in an enlarged, scrolling area.
     void SetupErrorList(const std::vector<std::string>& lines);
     void SetupErrorList(const TLineSource& lines);
     void ArrangeButtons(std::initializer_list<QPushButton*> buttons);
 
     TKind Kind = Message;
+    bool Cancellable = false; // a question with the Cancel button
 
     QLabel* MessImage = nullptr;
     QLabel* ErrImage = nullptr;
@@ -43,6 +47,7 @@ class TMsgForm : public QDialog {
     QPushButton* OKBtn = nullptr;
     QPushButton* YesBtn = nullptr;
     QPushButton* NoBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
     QTimer* Timer1 = nullptr;
 
   protected:
@@ -87,6 +92,8 @@ void MsgShowErrList(const std::vector<std::string>& lines);
 void MsgShowMsgLines(const TLineSource& lines);
 void MsgShowErrLines(const TLineSource& lines);
 bool MsgAskQuery(const std::string& text);
+// Cancel only when an operator chose it: headless, timed out or ended, the answer is No.
+TQueryAnswer MsgAskQueryOrCancel(const std::string& text);
 
 // The platform's standard warning box (not logged); on standard error when headless.
 void ShowPlatformWarning(const std::string& text);
