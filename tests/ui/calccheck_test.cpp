@@ -399,7 +399,7 @@ TEST_F(CalcCheckTest, ScatteredSelectionLosesOnlyItsProcessedRowsWhenTakenOutTog
     EXPECT_EQ(SelectedRows(), (std::vector<int>{8}));
 }
 
-TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllBreaksItAndEndsTheProgram) {
+TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllBreaksItThenClosesIt) {
     OpenList(10, "список");
     Form->show();
     // Closed while entry 2 is checked: the run stops after it, as after a break.
@@ -409,10 +409,13 @@ TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllBreaksItAndEndsTheProgram) {
     };
     Trigger("CheckAllAction");
     EXPECT_EQ(List().CheckedCount, 2);
-    EXPECT_TRUE(Form->EndRequested());
-    // The summary did not wait for the operator.
-    EXPECT_TRUE(Dialogs.empty());
+    // Once the command is over the window closes the usual way: a check changed nothing to
+    // save, so nothing is asked.
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Form->EndRequested());
+    for (const auto& dialog : Dialogs)
+        EXPECT_NE(dialog.Kind, TMsgForm::Query) << dialog.Text;
 }
 
 TEST_F(CalcCheckTest, FailureInsideARunStillCompletesItThenReachesTheLastResortDisplay) {

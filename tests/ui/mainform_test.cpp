@@ -779,7 +779,7 @@ TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
     Child<QLineEdit>("DescrEdt")->setText(T("Описание списка"));
     LeaveField("DescrEdt");
     EXPECT_EQ(List().Description, Ansi("Описание списка"));
-    EXPECT_FALSE(Form->Document().Modified) << "the fields do not mark the list modified";
+    EXPECT_FALSE(Form->Document().Modified) << "text put in the fields untyped is no change";
 }
 
 TEST_F(MainFormTest, LeavingTheDescriptionShowsAFailureOfItsMessageInsteadOfEscaping) {

@@ -65,7 +65,8 @@ struct TAddSettings {
 
 // How SaveList goes about saving the list.
 struct TSaveOptions {
-    bool AskFirst = false;   // ask "save?" first; No lets the caller go on without saving
+    bool AskFirst = false;   // ask "save?" first; No lets the caller go on without saving,
+                             // Cancel stops it
     bool ChooseName = false; // ask for a file name even when the list has one (Save as)
     bool StayBusy = false;   // after a save the caller goes on to replace the list: stay busy
 };
@@ -149,7 +150,8 @@ class TMainForm : public QMainWindow {
     void UpdateActions();
     void NewList();
     void StoreDescription();
-    // True when the caller may go on: saved, answered No to "save?", or nothing to save.
+    // True when the caller may go on: saved, answered No to "save?", or nothing to save;
+    // false after Cancel, a refusal or a failed write.
     bool SaveList(TSaveOptions options);
     // Saves a changed list after asking; false when the caller must not go on.
     bool MaySetListAside();
@@ -162,6 +164,8 @@ class TMainForm : public QMainWindow {
     // cursor, the progress bar and the ready (or no-list) state are restored.
     // Returns false when the command failed that way.
     bool RunCommand(const std::function<void()>& command);
+    // A close asked for while a command ran: the window closes once the command is over.
+    void CloseWhenIdle();
     // After a failure no command caught.
     void RecoverFromFailure(const std::string& message);
     // After an unattended run (/c): ends at once, or after the time-out (/t).
@@ -265,6 +269,7 @@ class TMainForm : public QMainWindow {
     bool BreakAsked = false; // the operator asked to stop the running operation
     bool ShowWindowOnStart = true;
     bool EndRequestedFlag = false;
+    bool CloseAfterCommand = false;  // the window was closed while a command ran
     bool DescriptionEditable = true; // false while the field shows the description in part
     std::string StatusLine;          // the status line's text as written (CP1251)
 

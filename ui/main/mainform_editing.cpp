@@ -78,8 +78,11 @@ void TMainForm::DeleteFileActionExecute() {
 }
 
 void TMainForm::ClearActionExecute() {
-    if (!AskQuery("Очистить список ?"_cp))
+    // Answered either way, the keyboard focus is in the list again, so that its keys work.
+    if (!AskQuery("Очистить список ?"_cp)) {
+        ListLB->setFocus();
         return;
+    }
     const TScopeExit completion([this] {
         UpdateCounters();
         ListLB->setFocus();

@@ -167,6 +167,9 @@ void TMainForm::ConnectActions() {
     bind(FindNewFilesAction, &TMainForm::FindNewFilesActionExecute);
     bind(HelpAction, &TMainForm::HelpActionExecute);
     bind(AboutAction, &TMainForm::AboutActionExecute);
+    // The description is stored in the list's file: a change the operator types is a change
+    // of the list, to be saved or asked about like any other (text the window sets is not).
+    connect(DescrEdt, &QLineEdit::textEdited, this, [this] { Doc.Modified = true; });
     // The help key opens the window's help topic, as the Help command does.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setObjectName("HelpKey");
@@ -277,8 +280,16 @@ std::string TMainForm::ChooseSaveFile(bool saveAs) {
 bool TMainForm::SaveList(TSaveOptions options) {
     if (WorkState != TWorkState::Ready)
         return true;
-    if (options.AskFirst && !AskQuery("Сохранить файл верификации?"_cp))
-        return true;
+    if (options.AskFirst) {
+        switch (AskQueryOrCancel("Сохранить файл верификации?"_cp)) {
+        case TQueryAnswer::Yes:
+            break;
+        case TQueryAnswer::No:
+            return true;
+        case TQueryAnswer::Cancel:
+            return false;
+        }
+    }
     StoreDescription();
 
     std::string target = Doc.FileName;
@@ -412,6 +423,20 @@ void TMainForm::FormCloseQuery(bool& canClose) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // Once the program is ending on request nothing more is asked.
+    if (EndRequestedFlag) {
+        event->accept();
+        return;
+    }
+    // Closed while a command runs: the command stops as after a break (a file being hashed is
+    // left as it was) and completes; then the window closes the usual way, asking to save a
+    // changed list (CloseWhenIdle).
+    if (WorkState == TWorkState::Running) {
+        BreakAsked = true;
+        CloseAfterCommand = true;
+        event->ignore();
+        return;
+    }
     bool canClose = false;
     RunCommand([this, &canClose] {
         bool answer = true;
@@ -422,13 +447,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Closed while a command runs: the command stops as after a break (a file being hashed is
-    // left as it was), completes without waiting for the operator, and then the program ends.
-    if (WorkState == TWorkState::Running) {
-        RequestEnd();
-        BreakAsked = true;
-    }
     event->accept();
+}
+
+void TMainForm::CloseWhenIdle() {
+    if (!CloseAfterCommand || WorkState == TWorkState::Running || WorkState == TWorkState::Busy)
+        return;
+    CloseAfterCommand = false;
+    // After the command has returned all the way, not inside it.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 // ---- Ending the program -------------------------------------------------------------------
@@ -512,6 +539,7 @@ void TMainForm::AboutActionExecute() {
 // ---- Last-resort display --------------------------------------------------------------------
 
 bool TMainForm::RunCommand(const std::function<void()>& command) {
+    const TScopeExit closeAfter([this] { CloseWhenIdle(); });
     try {
         command();
         return true;
