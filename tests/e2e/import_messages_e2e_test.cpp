@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,45 @@ TEST_F(ImportMessages, ASaveCutShortNamesTheSystemsReason) {
     ASSERT_EQ(entries[0].text.substr(0, head.size()), head);
     EXPECT_FALSE(entries[0].text.substr(head.size()).empty());
     EXPECT_EQ(entries[0].text.find('\n', head.size()), std::string::npos);
+}
+
+TEST_F(ImportMessages, AFailedImportNamesEachFileWithoutAHashAndWhy) {
+    // Line 3 names a missing file, line 4 is blank.
+    MakeFile(List, "d\r\n" + Dir / "data/a.txt" + "\r\n" + Dir / "data/gone.txt" + "\r\n\r\n");
+    const std::string summary = "Файл верификации не сохранен: " + Vrf() +
+                                "\nЗначение Хэш-функции не рассчитано для файлов: 2\n\n" +
+                                Dir / "data/gone.txt" +
+                                " : файл не найден\nСтрока 4 списка импорта : имя файла не задано";
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;
+        Display display;
+    };
+    const Case cases[] = {
+        {"headless", {}, Display::None},
+        {"headless, /c", {"/c"}, Display::None},
+        {"display, /c", {"/c"}, Display::Offscreen},
+    };
+    int run = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string log = Dir / ("run" + std::to_string(++run) + ".log");
+        std::vector<std::string> args{"/i" + List, "/l" + log};
+        args.insert(args.end(), each.switches.begin(), each.switches.end());
+        const ProgramRun result = RunProgram(args, each.display);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_FALSE(std::filesystem::exists(Vrf()));
+        const auto logged = LogEntries(ReadAll(log));
+        ASSERT_EQ(logged.size(), 1u) << ReadAll(log);
+        EXPECT_EQ(logged[0].caption, "ОШИБКА");
+        EXPECT_EQ(logged[0].text, summary);
+        if (each.display == Display::None) {
+            const auto printed = StderrEntries(result.err);
+            ASSERT_EQ(printed.size(), 1u) << result.err;
+            EXPECT_EQ(printed[0].caption, "ОШИБКА");
+            EXPECT_EQ(printed[0].text, summary);
+        }
+    }
 }
 
 } // namespace
