@@ -100,13 +100,11 @@ std::string Shown(std::string_view text) {
                                        : ShownName(text);
 }
 
-// "Ошибка записи в файл <name>", with the reason on a second line when there is one to show.
-std::string WriteErrorText(const std::string& fileName, const EWriteError* error = nullptr) {
+// "Ошибка записи в файл <name>", with the reason on a second line, as the read errors show it.
+std::string WriteErrorText(const std::string& fileName, std::string_view reason) {
     std::string text = std::string(kFileWriteError) + fileName;
-    if (error != nullptr && dynamic_cast<const ETextNotWritable*>(error) != nullptr) {
-        text += kCrLf;
-        text += error->what();
-    }
+    text += kCrLf;
+    text += reason;
     return text;
 }
 
@@ -1005,19 +1003,23 @@ bool TVerItemList::WriteNewFormat(const std::string& fileName) {
         WriteListLines(*this, out);
         out.Flush();
     } catch (const EWriteError& e) {
-        ShowErr(WriteErrorText(fileName, &e));
+        ShowErr(WriteErrorText(fileName, e.what()));
         return false;
     }
     if (!fd.Close()) {
-        ShowErr(WriteErrorText(fileName));
+        ShowErr(WriteErrorText(fileName, SystemErrorText(errno)));
         return false;
     }
     return true;
 }
 
 bool TVerItemList::AppendListHash(const std::string& fileName) {
-    if (fileName.find('\0') != std::string::npos || !AppendLine(fileName, HashLine(ListHash))) {
-        ShowErr(WriteErrorText(fileName));
+    if (fileName.find('\0') != std::string::npos) {
+        ShowErr(WriteErrorText(fileName, SystemErrorText(EINVAL)));
+        return false;
+    }
+    if (!AppendLine(fileName, HashLine(ListHash))) {
+        ShowErr(WriteErrorText(fileName, SystemErrorText(errno)));
         return false;
     }
     return true;
@@ -1052,10 +1054,10 @@ bool TVerItemList::WriteOldFormat(const std::string& fileName) {
             throw EWriteError(SystemErrorText(errno));
         }
     } catch (const EWriteError& e) {
-        ShowErr(WriteErrorText(fileName, &e));
+        ShowErr(WriteErrorText(fileName, e.what()));
         throw EFileError(std::string(kFileWriteError) + fileName + ": " + e.what());
-    } catch (const EFileError&) {
-        ShowErr(WriteErrorText(fileName));
+    } catch (const EFileError& e) {
+        ShowErr(WriteErrorText(fileName, e.what()));
         throw;
     }
     return true;
@@ -1106,13 +1108,13 @@ bool TVerItemList::Write(const std::string& fileName) {
         WriteListLines(*this, out);
         // The list's own hash covers the bytes written so far, hashed as they went out.
         if (!out.EndHash(ListHash)) {
-            ShowErr(WriteErrorText(fileName));
+            ShowErr(WriteErrorText(fileName, kMsgListHashError));
             return false;
         }
         out.WriteLine(HashLine(ListHash));
         out.Flush();
     } catch (const EWriteError& e) {
-        ShowErr(WriteErrorText(fileName, &e));
+        ShowErr(WriteErrorText(fileName, e.what()));
         return false;
     }
     SaveStep("written");
@@ -1125,7 +1127,7 @@ bool TVerItemList::Write(const std::string& fileName) {
     SaveStep("before rename");
     if (::fsync(fd.Get()) != 0 || !fd.Close() ||
         ::renameat(folder, scratch.c_str(), folder, target.Name.c_str()) != 0) {
-        ShowErr(WriteErrorText(fileName));
+        ShowErr(WriteErrorText(fileName, SystemErrorText(errno)));
         return false;
     }
     scratch.clear();

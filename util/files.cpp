@@ -55,8 +55,12 @@ bool AppendLine(const std::string& fileName, const std::string& line) {
     }
     // One write of the whole line keeps the line in one piece in the file.
     const bool written = WriteAll(fd.Get(), line + "\r\n");
+    const int writeError = errno;
     // A failed close can mean the data never reached the file (say, on a full network disk).
     const bool closed = fd.Close();
+    // The reason is the first failure's.
+    if (!written)
+        errno = writeError;
     return written && closed;
 }
 

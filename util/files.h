@@ -42,7 +42,8 @@ bool WriteAll(int fd, std::string_view data);
 // The system's text for an errno value, as a CP1251 text for messages.
 std::string SystemErrorText(int error);
 
-// Appends the line and CR LF to the file (CP1251 path), creating it if needed.
+// Appends the line and CR LF to the file (CP1251 path), creating it if needed; false with
+// errno set.
 bool AppendLine(const std::string& fileName, const std::string& line);
 
 // A name inside a folder that is held open. What is decided about the name and what is done to

@@ -580,7 +580,8 @@ TEST_F(VrfFileTest, FailedSaveLeavesTheOldFileAsItWas) {
         const FileSizeLimit limit(4096);
         EXPECT_FALSE(list.Write(target));
     }
-    EXPECT_EQ(Errors, std::vector<std::string>{writeError});
+    // The system's reason on the second line.
+    EXPECT_EQ(Errors, std::vector<std::string>{writeError + "\r\n" + SystemErrorText(EFBIG)});
     EXPECT_EQ(ReadAll(target), "old contents");
     EXPECT_EQ(Leftovers("a.vrf"), std::vector<std::string>{});
     EXPECT_FALSE(list.ListHashCalculated);
@@ -700,32 +701,48 @@ TEST_F(VrfFileTest, SaveThroughASymbolicLinkReplacesTheLinkedFile) {
     EXPECT_EQ(ReadAll(Path("real.vrf")).substr(0, kHeader.size()), kHeader);
 }
 
-TEST_F(VrfFileTest, WriterFailuresAreReported) {
+TEST_F(VrfFileTest, WriterFailuresAreReportedWithTheSystemsReason) {
     TVerItemList list("/p/");
     FillSample(list);
+    const auto writeError = [](const std::string& file, int error) {
+        return std::vector<std::string>{Ansi("Ошибка записи в файл ") + file + "\r\n" +
+                                        SystemErrorText(error)};
+    };
     const std::string target = Path("a.vrf");
     {
         const FileSizeLimit limit(100);
         EXPECT_FALSE(list.WriteNewFormat(target));
     }
-    EXPECT_EQ(Errors, std::vector<std::string>{Ansi("Ошибка записи в файл ") + target});
+    EXPECT_EQ(Errors, writeError(target, EFBIG));
 
     Errors.clear();
     EXPECT_FALSE(list.AppendListHash(Path("missing/a.vrf")));
-    EXPECT_EQ(Errors,
-              std::vector<std::string>{Ansi("Ошибка записи в файл ") + Path("missing/a.vrf")});
+    EXPECT_EQ(Errors, writeError(Path("missing/a.vrf"), ENOENT));
+    Errors.clear();
+    WriteAll(Path("full.vrf"), "0123456789");
+    {
+        const FileSizeLimit limit(10);
+        EXPECT_FALSE(list.AppendListHash(Path("full.vrf")));
+    }
+    EXPECT_EQ(Errors, writeError(Path("full.vrf"), EFBIG));
 
     // The old-format writer reports and passes the failure on.
     Errors.clear();
-    EXPECT_THROW(list.WriteOldFormat(Path("missing/a.bin")), EFileError);
-    EXPECT_EQ(Errors,
-              std::vector<std::string>{Ansi("Ошибка записи в файл ") + Path("missing/a.bin")});
+    try {
+        list.WriteOldFormat(Path("missing/a.bin"));
+        ADD_FAILURE() << "no failure";
+    } catch (const EFileError& e) {
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0],
+                  Ansi("Ошибка записи в файл ") + Path("missing/a.bin") + "\r\n" + e.what());
+        EXPECT_NE(Errors[0].find(SystemErrorText(ENOENT)), std::string::npos) << Errors[0];
+    }
     Errors.clear();
     {
         const FileSizeLimit limit(10);
         EXPECT_THROW(list.WriteOldFormat(Path("a.bin")), EFileError);
     }
-    EXPECT_EQ(Errors, std::vector<std::string>{Ansi("Ошибка записи в файл ") + Path("a.bin")});
+    EXPECT_EQ(Errors, writeError(Path("a.bin"), EFBIG));
 }
 
 } // namespace

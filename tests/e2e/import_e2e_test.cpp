@@ -74,8 +74,12 @@ TEST_F(ImportRun, AMissingFileGivesTwoAndSavesNothing) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(ReadAll(Vrf()), "an older list");
     }
-    // Nothing is shown, so nothing is logged.
-    EXPECT_EQ(ReadAll(log), "");
+    // Each run logs the summary naming the missing file.
+    const auto entries = LogEntries(ReadAll(log));
+    ASSERT_EQ(entries.size(), 2u);
+    for (const DialogEntry& entry : entries)
+        EXPECT_NE(entry.text.find(Dir / "data/gone.txt" + " : файл не найден"), std::string::npos)
+            << entry.text;
 }
 
 TEST_F(ImportRun, SaveIntoADirectoryThatCannotBeWrittenGivesFourAndKeepsTheOldList) {

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -188,7 +191,7 @@ TEST(FindDialog, ATextCp1251CannotHoldIsNoRequestButCanBeNamed) {
     EXPECT_EQ(dialog.FindTextLossy(), "a?b");
 }
 
-TEST(FindInListBox, MovesTheFocusMarkWithWrapAroundAndLeavesTheSelection) {
+TEST(FindInListBox, MovesTheFocusMarkWithWrapAroundAndSelectsTheFoundRowAlone) {
     QStringListModel model(
         {q("/a/0"), q("/a/TMP"), q("/a/2"), q("/a/3"), q("/a/4"), q("/b/Отчёт")});
     QListView list;
@@ -196,7 +199,16 @@ TEST(FindInListBox, MovesTheFocusMarkWithWrapAroundAndLeavesTheSelection) {
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list.selectionModel()->select(model.index(2), QItemSelectionModel::Select);
     TFindDialog dialog;
+    const auto selected = [&] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : list.selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
     const auto findFrom = [&](int current, const char* text, bool down, bool matchCase) {
+        list.selectionModel()->select(QItemSelection(model.index(2), model.index(3)),
+                                      QItemSelectionModel::ClearAndSelect);
         list.selectionModel()->setCurrentIndex(model.index(current), QItemSelectionModel::NoUpdate);
         dialog.FindEdt->setText(q(text));
         (down ? dialog.DownRB : dialog.UpRB)->setChecked(true);
@@ -205,13 +217,16 @@ TEST(FindInListBox, MovesTheFocusMarkWithWrapAroundAndLeavesTheSelection) {
         return found ? list.currentIndex().row() : -1;
     };
     EXPECT_EQ(findFrom(3, "tmp", true, false), 1); // down to the end, wrap, row 1
+    EXPECT_EQ(selected(), std::vector<int>{1}) << "the found row alone is selected";
     EXPECT_EQ(findFrom(3, "tmp", true, true), -1); // match case: no row
     EXPECT_EQ(list.currentIndex().row(), 3) << "no match leaves the current row";
-    EXPECT_EQ(findFrom(0, "/a/", false, false), 4);  // up from row 0 wraps to the end
-    EXPECT_EQ(findFrom(1, "TMP", true, true), 1);    // the only match is the current row
+    EXPECT_EQ(selected(), (std::vector<int>{2, 3})) << "and the selection";
+    EXPECT_EQ(findFrom(0, "/a/", false, false), 4); // up from row 0 wraps to the end
+    EXPECT_EQ(selected(), std::vector<int>{4});
+    EXPECT_EQ(findFrom(1, "TMP", true, true), 1); // the only match is the current row
+    EXPECT_EQ(selected(), std::vector<int>{1});
     EXPECT_EQ(findFrom(0, "ОТЧЁТ", true, false), 5); // Cyrillic letters ignoring case
-    EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
-    EXPECT_TRUE(list.selectionModel()->isRowSelected(2, {})) << "the selection stays";
+    EXPECT_EQ(selected(), std::vector<int>{5});
 
     QStringListModel empty;
     list.setModel(&empty);

@@ -301,6 +301,18 @@ TEST_F(UnattendedImport, AHashNotCalculatedSavesNothingAndGivesTwo) {
     }
 }
 
+TEST_F(UnattendedImport, WithoutCloseAfterRunTheOperatorSeesWhichFilesHaveNoHash) {
+    Run("d\n" + Data("a.txt") + "\n" + Data("missing.txt") + "\n\n" + Data("b.txt") + "\n");
+    EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
+    EXPECT_EQ(Messages,
+              std::vector<std::string>{
+                  "Файл верификации не сохранен: " + Dir / "files.txt.vrf" +
+                  "\nЗначение Хэш-функции не рассчитано для файлов: 2\n\n" + Data("missing.txt") +
+                  " : файл не найден\nСтрока 4 списка импорта : имя файла не задано"});
+    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_FALSE(Form->EndRequested());
+}
+
 TEST_F(UnattendedImport, SaveThatFailsGivesFourAndKeepsWhatIsThere) {
     // A directory where the list would go cannot be replaced.
     MakeDir(Dir / "files.txt.vrf");

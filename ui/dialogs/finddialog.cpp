@@ -109,7 +109,8 @@ bool FindInListBox(QListView& list, const TFindDialog& dialog) {
         return false;
     const QModelIndex index = model->index(found, 0);
     list.setFocus();
-    list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    // The found row alone is selected: a command then acts on the row that looks selected.
+    list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     list.scrollTo(index);
     return true;
 }

@@ -196,9 +196,15 @@ class TMainForm : public QMainWindow {
     void ShowFilesPopup(const QPoint& position);
     void ShowItemStatus();
     void ListLBClick();
-    void DirEdt1Exit();
+    // Takes the typed base directory into the list; false when it names no directory (the
+    // operator has been told, and the field shows the program's directory again).
+    bool DirEdt1Exit();
     void DirEdtButtonClick();
     void DescrEdtExit();
+    // What is typed in the base-directory and description fields, taken as on leaving them:
+    // a command started from a tool button, a shortcut or a menu leaves the focus in the field.
+    // False when the typed base directory was refused: the command then does not run.
+    bool TakeFieldTexts();
     // Puts the list's description in its field: whole and editable, or, when it is too long
     // for a line edit, in part and read-only.
     void ShowDescription(const std::string& description);

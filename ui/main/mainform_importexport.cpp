@@ -1,5 +1,6 @@
 // Import and export of plain lists of file names, and the unattended import (/i): read a
 // list of names, calculate every hash, save the list beside it and set the exit code.
+#include "core/message.h"
 #include "core/textlines.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/filedialogs.h"
@@ -8,6 +9,7 @@
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
 #include "util/ansitext.h"
+#include "util/cp1251.h"
 #include "util/files.h"
 #include "util/hooks.h"
 #include "util/paths.h"
@@ -21,6 +23,8 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -65,6 +69,38 @@ bool EveryHashCalculated(const TVerItemList& list) {
         if (!list.Items(i).Calculated)
             return false;
     return true;
+}
+
+// Why an entry of an unattended import has no hash: its calculation's message, or, for a blank
+// line of the import list, that the line names no file. Line 1 of that list is the description,
+// so entry i stands on line i + 2.
+void ImportFailureLine(const TVerItem& item, int index, const TLineSink& line) {
+    if (item.FileName.empty()) {
+        line({Cp1251Text<"Строка ">, std::to_string(index + 2),
+              Cp1251Text<" списка импорта : имя файла не задано">});
+        return;
+    }
+    const std::string_view reason =
+        item.CalcMessage.empty() ? kMsgNotCalculated : std::string_view(item.CalcMessage.str());
+    line({ShownName(item.FileName), " : ", reason});
+}
+
+// The summary of an unattended import that calculated not every hash: the list that was not
+// saved, then one line per entry without a hash. Formed as it is written, as a check's summary.
+void ShowImportFailures(const TVerItemList& list, const std::string& vrfName) {
+    int failed = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        if (!list.Items(i).Calculated)
+            ++failed;
+    const std::string count = std::to_string(failed);
+    ShowErrLines([&](const TLineSink& line) {
+        line({Cp1251Text<"Файл верификации не сохранен: ">, ShownName(vrfName)});
+        line({Cp1251Text<"Значение Хэш-функции не рассчитано для файлов: ">, count});
+        line({});
+        for (int i = 0; i < list.Count(); ++i)
+            if (!list.Items(i).Calculated)
+                ImportFailureLine(list.Items(i), i, line);
+    });
 }
 
 } // namespace
@@ -164,7 +200,10 @@ void TMainForm::ImportAndCalc() {
     }
     if (!EveryHashCalculated(VerList())) {
         ExitCode() = TExitCode::ImportIncomplete;
+        // Asked to end, the program does not wait on the summary: it is logged, and written to
+        // standard error without a display.
         EndAfterRun();
+        ShowImportFailures(VerList(), Doc.FileName);
         return;
     }
     bool saved = false;

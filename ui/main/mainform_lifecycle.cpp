@@ -143,9 +143,19 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::ConnectActions() {
-    const auto bind = [this](QAction* action, void (TMainForm::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    // Every way of starting a command (menu, tool button, shortcut, context menu, list key)
+    // triggers its action; a command that uses the base directory or the description takes
+    // the fields' texts first.
+    enum TFields { TakesFields, NoFields };
+    const auto bind = [this](QAction* action, void (TMainForm::*handler)(),
+                             TFields fields = TakesFields) {
+        connect(action, &QAction::triggered, this, [this, handler, fields] {
+            RunCommand([this, handler, fields] {
+                if (fields == TakesFields && !TakeFieldTexts())
+                    return;
+                (this->*handler)();
+            });
+        });
     };
     bind(CreateAction, &TMainForm::CreateActionExecute);
     bind(OpenAction, &TMainForm::OpenActionExecute);
@@ -157,16 +167,16 @@ void TMainForm::ConnectActions() {
     bind(PrintAction, &TMainForm::PrintActionExecute);
     bind(ExitAction, &TMainForm::ExitActionExecute);
     bind(AddFileAction, &TMainForm::AddFileActionExecute);
-    bind(DeleteFileAction, &TMainForm::DeleteFileActionExecute);
-    bind(ClearAction, &TMainForm::ClearActionExecute);
-    bind(FindAction, &TMainForm::FindActionExecute);
+    bind(DeleteFileAction, &TMainForm::DeleteFileActionExecute, NoFields);
+    bind(ClearAction, &TMainForm::ClearActionExecute, NoFields);
+    bind(FindAction, &TMainForm::FindActionExecute, NoFields);
     bind(CalcAction, &TMainForm::CalcActionExecute);
     bind(CalcAllAction, &TMainForm::CalcAllActionExecute);
     bind(CheckAction, &TMainForm::CheckActionExecute);
     bind(CheckAllAction, &TMainForm::CheckAllActionExecute);
     bind(FindNewFilesAction, &TMainForm::FindNewFilesActionExecute);
-    bind(HelpAction, &TMainForm::HelpActionExecute);
-    bind(AboutAction, &TMainForm::AboutActionExecute);
+    bind(HelpAction, &TMainForm::HelpActionExecute, NoFields);
+    bind(AboutAction, &TMainForm::AboutActionExecute, NoFields);
     // The description is stored in the list's file: a change the operator types is a change
     // of the list, to be saved or asked about like any other (text the window sets is not).
     connect(DescrEdt, &QLineEdit::textEdited, this, [this] { Doc.Modified = true; });
@@ -419,7 +429,8 @@ void TMainForm::ExitActionExecute() {
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
-    canClose = MaySetListAside();
+    // The close box, too, leaves the focus in a field: what it holds is saved with the list.
+    canClose = TakeFieldTexts() && MaySetListAside();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -187,17 +187,29 @@ bool ExistingDirectory(const QString& text, std::string& directory) {
 
 } // namespace
 
-void TMainForm::DirEdt1Exit() {
+bool TMainForm::DirEdt1Exit() {
     std::string directory;
     if (ExistingDirectory(DirEdt->text(), directory)) {
         VerList().BaseDir = directory;
-        return;
+        return true;
     }
     ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(DirEdt->text().toStdString()) + " не существует."_cp);
     const std::string programDir = ExcludeTrailingSlash(RunOptions().ProgramDir);
     DirEdt->setText(Q(programDir));
     VerList().BaseDir = programDir;
     DirEdt->setFocus();
+    return false;
+}
+
+bool TMainForm::TakeFieldTexts() {
+    // Only a ready window has fields the operator can have typed in.
+    if (WorkState != TWorkState::Ready)
+        return true;
+    if (DescriptionEditable && DescrEdt->text() != Q(VerList().Description))
+        DescrEdtExit();
+    if (DirEdt->text() == Q(VerList().BaseDir))
+        return true;
+    return DirEdt1Exit();
 }
 
 void TMainForm::DirEdtButtonClick() {
