@@ -89,7 +89,7 @@ void TLongRun::SetStatus(std::string_view format, int a, int b, const std::strin
     Format = format;
     A = a;
     B = b;
-    Name = &name;
+    Name.assign(name);
     StatusPending = true;
 }
 
@@ -114,7 +114,7 @@ void TLongRun::Turn() {
 
 void TLongRun::Show() {
     if (StatusPending)
-        Form.SetStatusText(Format ? FormatText(*Format, A, B, *Name) : Status);
+        Form.SetStatusText(Format ? FormatText(*Format, A, B, Name) : Status);
     if (PositionPending)
         Form.Gauge->setValue(Position);
     StatusPending = false;
