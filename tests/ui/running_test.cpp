@@ -5,6 +5,7 @@
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/aboutform.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
@@ -52,7 +53,7 @@ class RunningTest : public MainWindowTest {
     void OpenList(int count) {
         TVerItemList list(RunOptions().ProgramDir);
         for (int i = 0; i < count; ++i) {
-            const std::string name = Dir / ("f" + std::to_string(i));
+            const std::string name = Dir / std::string("f").append(std::to_string(i));
             MakeFile(name, "contents " + std::to_string(i));
             list.AddItem(Item(name));
         }
@@ -81,5 +82,50 @@ TEST_F(RunningTest, ProgressTextShowsTheNameAsItWasWhenTheEntryStarted) {
     run.Show();
     EXPECT_EQ(Status(), "Проверка 1 из 2  first.txt");
 }
+
+// ---- Which Esc breaks a run -------------------------------------------------------------------
+
+// Where the press of an Esc went; its release always reaches the main window, as it does once
+// a menu or a box that the press closed is gone.
+struct EscCase {
+    const char* name;
+    std::function<QWidget*(TMainForm&)> pressedIn; // null: the About box, opened for it
+    bool breaks;
+};
+
+class EscapeDuringARun : public RunningTest, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(EscapeDuringARun, BreaksOnlyWhenPressedInTheMainWindow) {
+    OpenList(6);
+    std::unique_ptr<TAboutForm> about;
+    OnEvents = [&](int step) {
+        if (step != 3)
+            return;
+        QWidget* target = GetParam().pressedIn(*Form);
+        if (target == nullptr) {
+            about = std::make_unique<TAboutForm>(Form.get());
+            about->show();
+            target = about.get();
+        }
+        QTest::keyPress(target, Qt::Key_Escape);
+        QTest::keyRelease(Form.get(), Qt::Key_Escape);
+    };
+    Trigger("CheckAllAction");
+    EXPECT_EQ(List().CheckedCount, GetParam().breaks ? 2 : 6);
+    EXPECT_EQ(Status().starts_with("Операция была прервана"), GetParam().breaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeDuringARun,
+    ::testing::Values(
+        EscCase{"ClosingAMenu",
+                [](TMainForm& form) -> QWidget* { return form.findChild<QMenu*>("CheckMI"); },
+                false},
+        EscCase{"ClosingTheAboutBox", [](TMainForm&) -> QWidget* { return nullptr; }, false},
+        EscCase{"InTheMainWindow", [](TMainForm& form) -> QWidget* { return &form; }, true},
+        EscCase{"InTheMainWindowsList",
+                [](TMainForm& form) -> QWidget* { return form.findChild<QWidget*>("ListLB"); },
+                true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

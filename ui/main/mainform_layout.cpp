@@ -354,6 +354,27 @@ QWidget* TMainForm::CreateMainArea() {
     return RightPanel;
 }
 
+// ---- Break ------------------------------------------------------------------------------------
+
+// Esc pressed in this window, or released here after it was pressed here, asks to break. An
+// Esc that closes a menu or a box is pressed there; its release lands here only because they
+// are gone, and it was not meant for the running command.
+void TMainForm::EscapeKey(QObject* watched, bool pressed) {
+    // A key reaches the window's platform window first, then the widget it is meant for.
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr)
+        return;
+    const bool here = widget->window() == this;
+    if (pressed)
+        EscPressedHere = here;
+    if (here && EscPressedHere)
+        RequestBreak();
+}
+
+void TMainForm::RequestBreak() {
+    BreakAsked = true;
+}
+
 QIcon Picture(int position) {
     return QIcon(QString(":/images/%1.svg").arg(position, 2, 10, QChar('0')));
 }
