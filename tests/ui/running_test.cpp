@@ -16,8 +16,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -127,5 +129,47 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TMainForm& form) -> QWidget* { return form.findChild<QWidget*>("ListLB"); },
                 true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A box opened during a run
+// -------------------------------------------------------------------
+
+TEST_F(RunningTest, RunGoesOnWhileTheAboutBoxOpenedDuringItStaysOpen) {
+    OpenList(6);
+    // A box that holds the run in an event loop of its own is closed from inside that loop,
+    // so that the run can end and show how far it got meanwhile.
+    bool heldTheRun = false;
+    QTimer modalWatch;
+    modalWatch.setInterval(0);
+    QObject::connect(&modalWatch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<TAboutForm*>(QApplication::activeModalWidget())) {
+            heldTheRun = true;
+            box->reject();
+        }
+    });
+    modalWatch.start();
+    QPointer<TAboutForm> about;
+    int stepsWithTheBoxOpen = 0;
+    OnEvents = [&](int step) {
+        if (about && about->isVisible())
+            ++stepsWithTheBoxOpen;
+        if (step == 2)
+            about = (Trigger("AboutAction"), Form->findChild<TAboutForm*>());
+        if (step == 4) // a second About while the box is open raises the same box
+            Trigger("AboutAction");
+    };
+    Trigger("CheckAllAction");
+    modalWatch.stop();
+    EXPECT_FALSE(heldTheRun);
+    EXPECT_EQ(List().CheckedCount, 6);
+    // Entries 3 to 6 and the list's own hash ran behind the box.
+    EXPECT_GE(stepsWithTheBoxOpen, 4);
+    // The box stays until the operator closes it, and goes with it.
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(Form->findChildren<TAboutForm*>().size(), 1);
+    QTest::keyClick(about.data(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull());
+}
 
 } // namespace

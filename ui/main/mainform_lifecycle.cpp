@@ -503,7 +503,10 @@ void TMainForm::HelpActionExecute() {
 }
 
 void TMainForm::AboutActionExecute() {
-    ::AboutActionExecute(this);
+    if (WorkState == TWorkState::Running || WorkState == TWorkState::Busy)
+        ShowAboutBeside(this);
+    else
+        ::AboutActionExecute(this);
 }
 
 // ---- Last-resort display --------------------------------------------------------------------
