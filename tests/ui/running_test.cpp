@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,6 +172,28 @@ TEST_F(RunningTest, RunGoesOnWhileTheAboutBoxOpenedDuringItStaysOpen) {
     QTest::keyClick(about.data(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(about.isNull());
+}
+
+// ---- The break button on a short screen
+// ----------------------------------------------------------
+
+TEST_F(RunningTest, BreakButtonIsInViewWhenARunStartsOnAShortWindow) {
+    OpenList(3);
+    Form->show();
+    // Too short for the whole tool panel, as on a screen of 450 pixels at a large scale.
+    Form->resize(640, 300);
+    QCoreApplication::processEvents();
+    auto* area = Child<QScrollArea>("ToolArea");
+    ASSERT_GT(area->widget()->height(), area->viewport()->height());
+    std::vector<bool> inView;
+    OnEvents = [&](int) {
+        auto* button = Child<QToolButton>("BreakBtn");
+        const QRect shown(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+        inView.push_back(button->isVisible() && area->viewport()->rect().contains(shown));
+    };
+    Trigger("CheckAllAction");
+    ASSERT_FALSE(inView.empty());
+    EXPECT_EQ(std::count(inView.begin(), inView.end(), false), 0);
 }
 
 } // namespace

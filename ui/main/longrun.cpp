@@ -8,6 +8,8 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QToolButton>
 
 #include <exception>
 
@@ -54,6 +56,10 @@ std::string FormatText(std::string_view format, int a, int b, const std::string&
 TLongRun::TLongRun(TMainForm& form, TWorkState state) : Form(form) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Form.SetWorkState(state);
+    // On a short screen the tool panel scrolls: the break button is brought into view, as
+    // it is the one control that acts on the run.
+    if (state == TWorkState::Running)
+        Form.ToolArea->ensureWidgetVisible(Form.BreakBtn, 0, 0);
 }
 
 TLongRun::~TLongRun() {
