@@ -330,15 +330,16 @@ void WriteTextLine(TFileOutput& out, std::string_view text) {
     out.WriteLine(text);
 }
 
-// Lines 1 to 5 + 3n of the current format.
-void WriteListLines(const TVerItemList& list, TFileOutput& out) {
+// Lines 1 to 5 + 3n of the current format; `turn` runs before every entry.
+void WriteListLines(const TVerItemList& list, TFileOutput& out,
+                    const std::function<void()>& turn = ProcessPendingEvents) {
     out.WriteLine(kVrfHeader);
     WriteTextLine(out, list.Version);
     WriteTextLine(out, list.Description);
     out.WriteLine(DateToHexStr(list.CreationDate));
     out.WriteLine(std::to_string(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
-        ProcessPendingEvents();
+        turn();
         const TVerItem& item = list.Items(i);
         WriteTextLine(out, item.FileName);
         out.WriteLine(IIF("1", "0", item.Calculated));
@@ -1034,9 +1035,9 @@ void TVerItemList::WriteOldFormatValues(TFileOutput& out) const {
     }
 }
 
-void TVerItemList::WriteHashedPart(TFileOutput& out) const {
+void TVerItemList::WriteHashedPart(TFileOutput& out, const std::function<void()>& turn) const {
     if (NewFormat) {
-        WriteListLines(*this, out);
+        WriteListLines(*this, out, turn);
     } else {
         WriteOldFormatValues(out);
     }

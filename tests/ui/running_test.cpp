@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,6 +132,39 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TMainForm& form) -> QWidget* { return form.findChild<QWidget*>("ListLB"); },
                 true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What the window shows once a break is asked
+// --------------------------------------------------
+
+// The run still has the list's own hash to compute after a break: meanwhile the status line
+// says that it stops, not the progress of an entry that will not run.
+TEST_F(RunningTest, StatusLineSaysTheRunStopsFromTheBreakToItsEnd) {
+    const std::vector<std::pair<const char*, std::function<void()>>> breaks = {
+        {"Esc", [this] { QTest::keyClick(Form.get(), Qt::Key_Escape); }},
+        {"break button", [this] { Child<QToolButton>("BreakBtn")->click(); }},
+    };
+    for (const auto& [name, breakRun] : breaks) {
+        SCOPED_TRACE(name);
+        OpenList(6);
+        std::vector<std::string> afterTheBreak;
+        OnEvents = [&](int step) {
+            if (step == 3) {
+                breakRun();
+                afterTheBreak.push_back(Status()); // at once, before the run notices
+            } else if (step > 3) {
+                afterTheBreak.push_back(Status());
+            }
+        };
+        Trigger("CheckAllAction");
+        EXPECT_EQ(List().CheckedCount, 2);
+        // The break itself, then a turn for every entry of the list's own hash.
+        ASSERT_EQ(afterTheBreak.size(), 1u + 6u);
+        for (const std::string& status : afterTheBreak)
+            EXPECT_EQ(status, "Остановка...");
+        EXPECT_EQ(Status(),
+                  "Операция была прервана пользователем. Проверено файлов (2) Ошибок (0)");
+    }
+}
 
 // ---- A box opened during a run
 // -------------------------------------------------------------------

@@ -119,13 +119,19 @@ void TLongRun::Turn() {
 }
 
 void TLongRun::Show() {
-    if (StatusPending)
+    // Once a break is asked, the status line says that the run stops (RequestBreak) until the
+    // command shows its result.
+    if (StatusPending && !StopAsked())
         Form.SetStatusText(Format ? FormatText(*Format, A, B, Name) : Status);
     if (PositionPending)
         Form.Gauge->setValue(Position);
     StatusPending = false;
     PositionPending = false;
     ApplyDeselection();
+}
+
+bool TLongRun::StopAsked() const {
+    return Form.State() == TWorkState::Running && Form.BreakRequested();
 }
 
 // Every change of a selection of many ranges costs the selection model time in proportion to

@@ -56,6 +56,7 @@ class TLongRun {
 
   private:
     void ApplyDeselection();
+    bool StopAsked() const;
 
     TMainForm& Form;
     bool Ended = false;

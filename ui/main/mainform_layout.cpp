@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +55,9 @@ class TSpeedButton : public QToolButton {
                               isEnabled(), text(), QPalette::ButtonText);
     }
 };
+
+// The status text from a break until the command has stopped.
+constexpr std::string_view kStopping = Cp1251Text<"Остановка...">;
 
 constexpr int kButtonWidth = 114;
 constexpr int kButtonHeight = 32;
@@ -371,8 +376,14 @@ void TMainForm::EscapeKey(QObject* watched, bool pressed) {
         RequestBreak();
 }
 
+// The status line says at once that the run stops: the command may take a moment to come to
+// its end (the list's own hash of a long list), and the progress would look as if it went on.
 void TMainForm::RequestBreak() {
     BreakAsked = true;
+    if (WorkState != TWorkState::Running)
+        return;
+    SetStatusText(std::string(kStopping));
+    InfoSBText->repaint();
 }
 
 QIcon Picture(int position) {
