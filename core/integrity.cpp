@@ -94,10 +94,14 @@ bool TVerItem::ApplyCheck(const TFileResult& file) {
 // folder. They are never empty (either format begins with fixed values), so the value is the
 // plain hash of the bytes, as hashing a file of them gives.
 bool TVerItemList::GetHash(THashValue& hash) {
+    return GetHash(hash, ProcessPendingEvents);
+}
+
+bool TVerItemList::GetHash(THashValue& hash, const std::function<void()>& turn) {
     TFileOutput out = TFileOutput::Nowhere();
     out.StartHash();
     try {
-        WriteHashedPart(out);
+        WriteHashedPart(out, turn);
     } catch (const EWriteError& e) {
         // A text the format cannot hold: the reason names it.
         ShowErr(e.what());

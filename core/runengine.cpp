@@ -322,7 +322,8 @@ class TRun {
             List.Version = kListVersion;
         }
         THashValue hash{};
-        const bool computed = List.GetHash(hash);
+        // Its turns are the run's: paced by the observer, not the events of every entry.
+        const bool computed = List.GetHash(hash, [this] { Observer.Turn(); });
         if (calc && computed) {
             List.ListHash = hash;
             List.ListHashCalculated = true;

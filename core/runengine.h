@@ -19,8 +19,9 @@ enum class TRunKind { Calc, Check };
 // thread that started the run.
 class TRunObserver {
   public:
-    // Before every entry, and at least every RunTurnInterval() while the calling thread waits
-    // for a file: the caller lets its events run here.
+    // Before every entry, at least every RunTurnInterval() while the calling thread waits
+    // for a file, and before every entry of the list's own hash: the caller lets its events
+    // run here, as often as it sees fit.
     virtual void Turn() {}
     // Asked after every Turn: true ends the run. An entry whose hash is not complete at that
     // moment is left exactly as it was, as if not reached.

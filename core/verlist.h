@@ -7,6 +7,7 @@
 #include "util/runoptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -110,6 +111,8 @@ class TVerItemList {
     // list of the old format, would write; false when the list cannot be written so (the
     // reason is shown) or the digest engine failed.
     bool GetHash(THashValue& hash);
+    // The same, with `turn` run before every entry where GetHash lets pending events run.
+    bool GetHash(THashValue& hash, const std::function<void()>& turn);
     void CalcAll();
     bool CheckAll();
 
@@ -117,7 +120,7 @@ class TVerItemList {
     void ReadNewFormat(TFileInput& input);
     void ReadOldFormat(TFileInput& input);
     // What the list's own hash covers, in the list's format (vrffile.cpp).
-    void WriteHashedPart(TFileOutput& out) const;
+    void WriteHashedPart(TFileOutput& out, const std::function<void()>& turn) const;
     void WriteOldFormatValues(TFileOutput& out) const;
 
     std::vector<std::unique_ptr<TVerItem>> Entries;

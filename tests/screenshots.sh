@@ -96,7 +96,17 @@ shot_check() {
     "$BUILD/tests/ui_calccheck_screens" "$OUT" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
 }
 
-ALL=(messages about help pictures report adding main desktop check)
+# Check all as it runs, the whole screen grabbed: at scale 2 on a 1280x900 screen, where the
+# tool panel scrolls to show the break button; and behind the About box opened during the run.
+shot_running() {
+    xvfb-run -a -s "-screen 0 1280x900x24" env QT_SCALE_FACTOR=2 \
+        "$BUILD/tests/ui_running_screens" running "$OUT/running_scale2.png" \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    "$BUILD/tests/ui_running_screens" about "$OUT/running_about.png" \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+}
+
+ALL=(messages about help pictures report adding main desktop check running)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

@@ -5,6 +5,7 @@
 #include "core/runengine.h"
 
 #include "../util/temp_dir.h"
+#include "util/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -353,6 +355,35 @@ TEST_F(RunEngineTest, CallingThreadTurnsWhileAFileIsHashed) {
         EXPECT_GT(recorder.LastDone, 0u);
         EXPECT_EQ(recorder.Size, 10);
     }
+}
+
+// The list's own hash turns as the run does, through its observer: a window that paces its
+// events by the observer is not made to run them for every entry of a long list.
+TEST_F(RunEngineTest, ListHashTurnsThroughTheObserverNotTheEventsOfEveryEntry) {
+    int hookCalls = 0;
+    SetProcessEventsHook([&] { ++hookCalls; });
+    TVerItemList list("/data/");
+    for (int i = 0; i < 50; ++i) {
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = "/data/never-calculated-" + std::to_string(i);
+        list.AddItem(std::move(item));
+    }
+    for (const TRunKind kind : {TRunKind::Check, TRunKind::Calc}) {
+        SCOPED_TRACE(kind == TRunKind::Check ? "check" : "calc");
+        hookCalls = 0;
+        int turnsInListHash = 0;
+        bool entriesOver = false;
+        TRecorder recorder;
+        recorder.OnTurn = [&](TRecorder& r) {
+            entriesOver = entriesOver || r.Done.size() == 50;
+            turnsInListHash += entriesOver ? 1 : 0;
+        };
+        RunEntries(list, {.Kind = kind, .ListHash = true}, recorder);
+        EXPECT_TRUE(recorder.ListHashComputed);
+        EXPECT_EQ(hookCalls, 0);
+        EXPECT_EQ(turnsInListHash, 50);
+    }
+    SetProcessEventsHook({});
 }
 
 } // namespace

@@ -206,3 +206,14 @@ void AboutActionExecute(QWidget* parent) {
     TAboutForm form(parent);
     form.exec();
 }
+
+void ShowAboutBeside(QWidget* parent) {
+    if (auto* open = parent->findChild<TAboutForm*>(); open != nullptr && open->isVisible()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* form = new TAboutForm(parent);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+}

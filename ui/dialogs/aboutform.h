@@ -37,3 +37,7 @@ class TAboutForm : public QDialog {
 
 // The About command: creates the box, shows it modally and destroys it.
 void AboutActionExecute(QWidget* parent);
+// The About command while the window runs a command: a modal box would run its own event
+// loop inside the command's turn and hold the command until the box closes, so the box is
+// shown beside the window, one at a time, and destroys itself when it closes.
+void ShowAboutBeside(QWidget* parent);

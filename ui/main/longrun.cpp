@@ -8,6 +8,8 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QToolButton>
 
 #include <exception>
 
@@ -54,6 +56,10 @@ std::string FormatText(std::string_view format, int a, int b, const std::string&
 TLongRun::TLongRun(TMainForm& form, TWorkState state) : Form(form) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Form.SetWorkState(state);
+    // On a short screen the tool panel scrolls: the break button is brought into view, as
+    // it is the one control that acts on the run.
+    if (state == TWorkState::Running)
+        Form.ToolArea->ensureWidgetVisible(Form.BreakBtn, 0, 0);
 }
 
 TLongRun::~TLongRun() {
@@ -89,7 +95,7 @@ void TLongRun::SetStatus(std::string_view format, int a, int b, const std::strin
     Format = format;
     A = a;
     B = b;
-    Name = &name;
+    Name.assign(name);
     StatusPending = true;
 }
 
@@ -113,13 +119,19 @@ void TLongRun::Turn() {
 }
 
 void TLongRun::Show() {
-    if (StatusPending)
-        Form.SetStatusText(Format ? FormatText(*Format, A, B, *Name) : Status);
+    // Once a break is asked, the status line says that the run stops (RequestBreak) until the
+    // command shows its result.
+    if (StatusPending && !StopAsked())
+        Form.SetStatusText(Format ? FormatText(*Format, A, B, Name) : Status);
     if (PositionPending)
         Form.Gauge->setValue(Position);
     StatusPending = false;
     PositionPending = false;
     ApplyDeselection();
+}
+
+bool TLongRun::StopAsked() const {
+    return Form.State() == TWorkState::Running && Form.BreakRequested();
 }
 
 // Every change of a selection of many ranges costs the selection model time in proportion to

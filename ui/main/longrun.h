@@ -38,7 +38,8 @@ class TLongRun {
     // The progress bar from 0 to `maximum`, at 0, shown.
     void ShowBar(int maximum);
     // The status text and bar position to show at the next turn that is due. The formatted
-    // text is built only when it is shown; `format` and `name` must live until then.
+    // text is built only when it is shown; `format` must live until then, `name` is copied
+    // (the entry may be gone by the time the turn is due).
     void SetStatus(std::string text);
     void SetStatus(std::string_view format, int a, int b, const std::string& name);
     void SetPosition(int position);
@@ -55,6 +56,7 @@ class TLongRun {
 
   private:
     void ApplyDeselection();
+    bool StopAsked() const;
 
     TMainForm& Form;
     bool Ended = false;
@@ -62,7 +64,7 @@ class TLongRun {
     std::optional<std::string_view> Format;
     int A = 0;
     int B = 0;
-    const std::string* Name = nullptr;
+    std::string Name; // its capacity is reused from one entry to the next
     bool StatusPending = false;
     int Position = 0;
     bool PositionPending = false;

@@ -179,6 +179,10 @@ class TMainForm : public QMainWindow {
     void HelpActionExecute();
     void AboutActionExecute();
     void BreakBtnClick();
+    // Esc breaks a run only when it is meant for this window (mainform_layout.cpp).
+    void EscapeKey(QObject* watched, bool pressed);
+    // The operator asked to stop the running command.
+    void RequestBreak();
     void TimerTimer();
     void FormResize();
 
@@ -272,7 +276,8 @@ class TMainForm : public QMainWindow {
     // imported file, empty for the current directory.
     std::string OpenDlgStartDir;
     TWorkState WorkState = TWorkState::NoList;
-    bool BreakAsked = false; // the operator asked to stop the running operation
+    bool BreakAsked = false;     // the operator asked to stop the running operation
+    bool EscPressedHere = false; // the last press of Esc went to this window
     bool ShowWindowOnStart = true;
     bool EndRequestedFlag = false;
     bool CloseAfterCommand = false;  // the window was closed while a command ran

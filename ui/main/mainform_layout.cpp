@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +55,9 @@ class TSpeedButton : public QToolButton {
                               isEnabled(), text(), QPalette::ButtonText);
     }
 };
+
+// The status text from a break until the command has stopped.
+constexpr std::string_view kStopping = Cp1251Text<"Остановка...">;
 
 constexpr int kButtonWidth = 114;
 constexpr int kButtonHeight = 32;
@@ -352,6 +357,33 @@ QWidget* TMainForm::CreateMainArea() {
     listColumn->addWidget(ListLB, 1);
     column->addWidget(ListPanel, 1);
     return RightPanel;
+}
+
+// ---- Break ------------------------------------------------------------------------------------
+
+// Esc pressed in this window, or released here after it was pressed here, asks to break. An
+// Esc that closes a menu or a box is pressed there; its release lands here only because they
+// are gone, and it was not meant for the running command.
+void TMainForm::EscapeKey(QObject* watched, bool pressed) {
+    // A key reaches the window's platform window first, then the widget it is meant for.
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr)
+        return;
+    const bool here = widget->window() == this;
+    if (pressed)
+        EscPressedHere = here;
+    if (here && EscPressedHere)
+        RequestBreak();
+}
+
+// The status line says at once that the run stops: the command may take a moment to come to
+// its end (the list's own hash of a long list), and the progress would look as if it went on.
+void TMainForm::RequestBreak() {
+    BreakAsked = true;
+    if (WorkState != TWorkState::Running)
+        return;
+    SetStatusText(std::string(kStopping));
+    InfoSBText->repaint();
 }
 
 QIcon Picture(int position) {

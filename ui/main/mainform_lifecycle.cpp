@@ -490,17 +490,14 @@ void TMainForm::TimerTimer() {
 // ---- Break, resize, help, About -------------------------------------------------------------
 
 void TMainForm::BreakBtnClick() {
-    BreakAsked = true;
+    RequestBreak();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-        // FormKeyDown / FormKeyUp: Esc anywhere in the window asks to break.
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            BreakAsked = true;
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            EscapeKey(watched, type == QEvent::KeyPress);
         if (watched == ListLB && type == QEvent::KeyPress)
             return ListLBKeyDown(static_cast<QKeyEvent*>(event));
     } else if (type == QEvent::Resize && watched == Panel2) {
@@ -544,7 +541,10 @@ void TMainForm::HelpActionExecute() {
 }
 
 void TMainForm::AboutActionExecute() {
-    ::AboutActionExecute(this);
+    if (WorkState == TWorkState::Running || WorkState == TWorkState::Busy)
+        ShowAboutBeside(this);
+    else
+        ::AboutActionExecute(this);
 }
 
 // ---- Last-resort display --------------------------------------------------------------------
