@@ -1,0 +1,93 @@
+#pragma once
+// A check of a whole list as one value: every entry's outcome, the new files, the list's own
+// hash and its verdict, the counts and the times. The window and the unattended run both call
+// RunCheck and format what it returns; nothing else decides whether a list passed.
+#include "core/hashvalue.h"
+#include "core/newfiles.h"
+#include "core/runengine.h"
+#include "core/verlist.h"
+#include "util/runoptions.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a check found of one entry.
+enum class TEntryOutcome : uint8_t {
+    NotReached,    // a break ended the run before the entry's result was applied
+    Intact,        // the file's hash equals the stored value
+    Altered,       // the file's hash differs from the stored value
+    Missing,       // no file under the entry's path
+    NotCalculated, // the entry has no stored value to compare (or no name)
+    Unreadable,    // the file is there but could not be hashed; Error tells why
+};
+
+// What the check found of the list's own hash.
+enum class TListHashVerdict : uint8_t {
+    Intact,      // computed and equal to the stored value
+    Altered,     // computed and different from the stored value
+    NotComputed, // the list could not be hashed (a text the format cannot hold, the engine)
+    NotCompared, // computed, but an entry had already failed: the stored value says nothing new
+};
+
+// A failed entry, kept compactly: the name and the stored value stay in the list, so that a
+// check of a million failed files holds a few dozen bytes for each beyond a pass.
+struct TEntryFailure {
+    int Index = -1; // the entry in the list
+    TEntryOutcome Outcome = TEntryOutcome::NotReached;
+    int Error = 0;         // the system's error number for Unreadable, where known; else 0
+    THashValue Computed{}; // the file's hash for Altered
+};
+
+struct TCheckReport {
+    std::vector<TEntryOutcome> Outcomes; // one per entry of the list, in list order
+    std::vector<TEntryFailure> Failures; // the entries that failed, in list order
+
+    bool NewFilesSearched = false; // /n ran to its end
+    TNewFilesResult NewFiles;      // files, unrepresentable names and unchecked folders
+
+    TListHashVerdict ListHash = TListHashVerdict::NotComputed;
+    THashValue ComputedListHash{}; // when computed
+
+    int Checked = 0; // entries whose check result was applied (the window's counter)
+    int Errors = 0;  // failed entries, new files and unchecked folders, and a list-hash failure
+    bool Stopped = false;   // a break ended the run before it decided
+    bool Exception = false; // a failure cut the run short; nothing after it was decided
+
+    std::chrono::system_clock::time_point Started;
+    std::chrono::system_clock::time_point Ended;
+
+    // True only when every entry was reached and intact, no new file or unchecked folder was
+    // found, and the list's own hash was computed and equal: never for a run cut short.
+    bool Passed() const;
+};
+
+struct TCheckOptions {
+    bool ReportNewFiles = false;          // /n
+    std::vector<std::string> NotNewFiles; // CP1251 paths never reported as new (the list, the log)
+};
+
+// How a check reports to its caller: the entries' run as TRunObserver, and the search for new
+// files, which takes Turn and StopRequested from it too.
+class TCheckObserver : public TRunObserver {
+  public:
+    // Folder `ordinal` (from 0) of `folders` of the new-files search is read next (CP1251).
+    virtual void FolderStarting(int ordinal, int folders, const std::string& path) {
+        (void)ordinal;
+        (void)folders;
+        (void)path;
+    }
+
+  protected:
+    ~TCheckObserver() = default;
+};
+
+// Checks every entry of the list through RunEntries, searches for new files with
+// ReportNewFiles (not after a break), and computes and judges the list's own hash (also
+// after a break, as the window does). Sets the list's CheckedCount and ErrorCount and each
+// entry's check state as the window shows them.
+TCheckReport RunCheck(TVerItemList& list, const TCheckOptions& options, TCheckObserver& observer);
+
+// The process's exit code for an unattended check that produced `report`.
+TExitCode CheckExitCode(const TCheckReport& report);
