@@ -3,6 +3,7 @@
 
 #include "util/ansi.h"
 #include "util/ansitext.h"
+#include "util/console.h"
 #include "util/hooks.h"
 #include "util/log.h"
 #include "util/runoptions.h"
@@ -55,10 +56,6 @@ bool& headlessFlag() {
     return headless;
 }
 
-constexpr std::string_view kCaptionMessage = Cp1251Text<" Сообщение">;
-constexpr std::string_view kCaptionError = Cp1251Text<" Ошибка">;
-constexpr std::string_view kCaptionQuery = Cp1251Text<" Запрос">;
-
 QLabel* makeSign(QWidget* parent, const char* resource, int boxWidth, int boxHeight) {
     auto* sign = new QLabel(parent);
     sign->setGeometry(0, 10, boxWidth, boxHeight);
@@ -89,75 +86,7 @@ int execute(TMsgForm& form) {
     return endRequestedFlag() ? mrCancel : result;
 }
 
-// Writes the dialog to the log when logging is on. A failure of the log is handed back rather
-// than thrown: the dialog is shown all the same (its message must not be lost with the log),
-// and the failure is passed on after it.
-std::exception_ptr logIfEnabled(const std::function<void(const std::string& log)>& write) {
-    const auto& options = RunOptions();
-    if (!options.LogEnabled)
-        return nullptr;
-    try {
-        write(options.LogFileName);
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-void rethrowIfFailed(const std::exception_ptr& failure) {
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 } // namespace
-
-namespace {
-// Writes CP1251 text to standard error as UTF-8 with LF line ends, a piece at a time: a CR
-// that ends one piece is held until the next piece shows whether an LF follows it.
-class TStandardErrorWriter {
-  public:
-    TStandardErrorWriter() = default;
-    TStandardErrorWriter(const TStandardErrorWriter&) = delete;
-    TStandardErrorWriter& operator=(const TStandardErrorWriter&) = delete;
-    ~TStandardErrorWriter() {
-        if (PendingCr)
-            std::fputc('\r', stderr);
-        std::fflush(stderr);
-    }
-
-    void Write(std::string_view cp1251) {
-        while (!cp1251.empty()) {
-            if (PendingCr && cp1251.front() != '\n')
-                std::fputc('\r', stderr);
-            PendingCr = false;
-            const size_t cr = cp1251.find('\r');
-            WriteUtf8(cp1251.substr(0, cr));
-            if (cr == std::string_view::npos)
-                return;
-            PendingCr = true;
-            cp1251.remove_prefix(cr + 1);
-        }
-    }
-
-  private:
-    // Converted in slices, so that a long text is never held twice (CP1251 is one byte a
-    // character and may be cut anywhere).
-    static void WriteUtf8(std::string_view cp1251) {
-        constexpr size_t kSlice = 64 * 1024;
-        for (size_t at = 0; at < cp1251.size(); at += kSlice) {
-            const std::string text = Utf8(cp1251.substr(at, kSlice));
-            std::fwrite(text.data(), 1, text.size(), stderr);
-        }
-    }
-
-    bool PendingCr = false;
-};
-} // namespace
-
-void WriteToStandardError(const std::string& entry) {
-    TStandardErrorWriter writer;
-    writer.Write(entry);
-}
 
 TMsgForm::TMsgForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -372,26 +301,32 @@ struct TDialog {
     std::function<void(TMsgForm&)> Prepare;
 };
 
-int show(const TDialog& dialog) {
-    const std::exception_ptr logFailure = logIfEnabled(
-        [&](const std::string& log) { LogMsgLines(log, dialog.Caption, dialog.Lines); });
-    int result = mrCancel;
-    if (!answerHook() && IsHeadless()) {
-        TStandardErrorWriter err;
-        WriteLogListEntry(dialog.Caption, dialog.Lines,
-                          [&](std::string_view piece) { err.Write(piece); });
-    } else {
-        TMsgForm form;
-        dialog.Prepare(form);
-        result = execute(form);
-    }
-    rethrowIfFailed(logFailure);
-    return result;
+// The log as the run's options set it.
+TConsoleLog runLog() {
+    const TRunOptions& options = RunOptions();
+    return {options.LogEnabled, options.LogFileName};
 }
 
-// A text as the single line of an entry: its entry is the text, whatever line ends it holds.
-TLineSource TextLine(const std::string& text) {
-    return [&text](const TLineSink& line) { line({text}); };
+int show(const TDialog& dialog) {
+    const TConsoleLog log = runLog();
+    if (!answerHook() && IsHeadless()) {
+        ConsoleDialog(dialog.Caption, dialog.Lines, log);
+        return mrCancel;
+    }
+    // A failure of the log is handed on after the dialog: its message must not be lost with
+    // the log.
+    std::exception_ptr logFailure;
+    try {
+        LogDialog(dialog.Caption, dialog.Lines, log);
+    } catch (...) {
+        logFailure = std::current_exception();
+    }
+    TMsgForm form;
+    dialog.Prepare(form);
+    const int result = execute(form);
+    if (logFailure)
+        std::rethrow_exception(logFailure);
+    return result;
 }
 
 int showText(std::string_view caption, const std::string& text,
@@ -447,7 +382,7 @@ void InstallMessageHooks() {
 void ShowPlatformWarning(const std::string& text) {
     const std::string caption = "Предупреждение"_cp;
     if (IsHeadless()) {
-        WriteToStandardError(FormatLogEntry(caption, text));
+        ConsoleShowUnlogged(caption, text);
         return;
     }
     QMessageBox::warning(nullptr, Q(caption), Q(text), QMessageBox::Ok);

@@ -1,5 +1,6 @@
 #pragma once
 // The program's own message, error and question dialog, and the functions that show it.
+#include "util/console.h"
 #include "util/hooks.h"
 #include "util/textsink.h"
 
@@ -73,10 +74,6 @@ void CloseDialogsForEnd();
 bool DialogsClosedForEnd();
 // Lets dialogs wait again (tests that end the program more than once).
 void ResetDialogsForEnd();
-
-// Writes a dialog, as a CP1251 log entry, to standard error: UTF-8 with LF line ends, as every
-// message there.
-void WriteToStandardError(const std::string& entry);
 
 // Without a display, dialogs are written to standard error and close at once.
 void SetHeadless(bool headless);
