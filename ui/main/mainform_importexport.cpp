@@ -1,5 +1,6 @@
 // Import and export of plain lists of file names, and the unattended import (/i): read a
 // list of names, calculate every hash, save the list beside it and set the exit code.
+#include "core/import.h"
 #include "core/message.h"
 #include "core/textlines.h"
 #include "ui/main/busycursor.h"
@@ -60,49 +61,6 @@ bool MayImport(const TMainForm& form, const std::string& name,
     return true;
 }
 
-// True when every entry has a hash from this run: no calculation failed, none was cut off
-// by a break, and no entry (such as one from a blank line) has no file to calculate.
-bool EveryHashCalculated(const TVerItemList& list) {
-    if (list.ErrorCount != 0)
-        return false;
-    for (int i = 0; i < list.Count(); ++i)
-        if (!list.Items(i).Calculated)
-            return false;
-    return true;
-}
-
-// Why an entry of an unattended import has no hash: its calculation's message, or, for a blank
-// line of the import list, that the line names no file. Line 1 of that list is the description,
-// so entry i stands on line i + 2.
-void ImportFailureLine(const TVerItem& item, int index, const TLineSink& line) {
-    if (item.FileName.empty()) {
-        line({Cp1251Text<"Строка ">, std::to_string(index + 2),
-              Cp1251Text<" списка импорта : имя файла не задано">});
-        return;
-    }
-    const std::string_view reason =
-        item.CalcMessage.empty() ? kMsgNotCalculated : std::string_view(item.CalcMessage.str());
-    line({ShownName(item.FileName), " : ", reason});
-}
-
-// The summary of an unattended import that calculated not every hash: the list that was not
-// saved, then one line per entry without a hash. Formed as it is written, as a check's summary.
-void ShowImportFailures(const TVerItemList& list, const std::string& vrfName) {
-    int failed = 0;
-    for (int i = 0; i < list.Count(); ++i)
-        if (!list.Items(i).Calculated)
-            ++failed;
-    const std::string count = std::to_string(failed);
-    ShowErrLines([&](const TLineSink& line) {
-        line({Cp1251Text<"Файл верификации не сохранен: ">, ShownName(vrfName)});
-        line({Cp1251Text<"Значение Хэш-функции не рассчитано для файлов: ">, count});
-        line({});
-        for (int i = 0; i < list.Count(); ++i)
-            if (!list.Items(i).Calculated)
-                ImportFailureLine(list.Items(i), i, line);
-    });
-}
-
 } // namespace
 
 void TMainForm::ExportActionExecute() {
@@ -154,7 +112,7 @@ void TMainForm::ImportActionExecute() {
 
 void TMainForm::ImportAndCalc() {
     const TRunOptions& options = RunOptions();
-    std::vector<std::string> lines;
+    TImportReport report;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         SetWorkState(TWorkState::Busy);
@@ -163,30 +121,22 @@ void TMainForm::ImportAndCalc() {
             QApplication::restoreOverrideCursor();
         });
         try {
-            lines = ReadTextLines(options.ImportFileOption);
+            ReadImportList(options.ImportFileOption, options.BaseDirOption, VerList(), report);
         } catch (...) {
             // Nothing was imported, so nothing can be saved: a scheduled job must not take
             // this for success, nor wait for an operator when it asked to end.
             SetWorkState(TWorkState::Ready);
-            ExitCode() = TExitCode::ImportIncomplete;
+            ExitCode() = ImportExitCode(report);
             EndAfterRun();
             throw;
         }
-        Doc.FileName = options.ImportFileOption + ".vrf";
-        VerList().BaseDir = options.BaseDirOption;
+        Doc.FileName = report.VrfFileName;
         DirEdt->setText(Q(options.BaseDirOption));
-        if (!lines.empty()) {
-            ShowDescription(lines.front());
-            VerList().Description = std::move(lines.front());
-        }
-        for (size_t i = 1; i < lines.size(); ++i) {
-            auto item = std::make_unique<TVerItem>();
-            item->FileName = std::move(lines[i]);
-            VerList().AddItem(std::move(item));
-        }
+        if (report.Lines > 0)
+            ShowDescription(VerList().Description);
         // One reset of the rows for the whole list: nothing was drawn in between.
         ListModel().ResetRows();
-        Doc.Modified = lines.size() > 1;
+        Doc.Modified = report.Entries > 0;
     }
 
     try {
@@ -194,28 +144,40 @@ void TMainForm::ImportAndCalc() {
     } catch (...) {
         // A calculation cut short leaves hashes missing and saves nothing: the run must
         // neither count as a success nor wait for an operator when it asked to end.
-        ExitCode() = TExitCode::ImportIncomplete;
+        report.Interrupted = true;
+        RecordImportCalculation(VerList(), BreakAsked, report);
+        ExitCode() = ImportExitCode(report);
         EndAfterRun();
         throw;
     }
-    if (!EveryHashCalculated(VerList())) {
-        ExitCode() = TExitCode::ImportIncomplete;
+    RecordImportCalculation(VerList(), BreakAsked, report);
+    if (!report.EveryHashCalculated()) {
+        ExitCode() = ImportExitCode(report);
         // Asked to end, the program does not wait on the summary: it is logged, and written to
-        // standard error without a display.
+        // standard error without a display. Formed as it is written, as a check's summary.
         EndAfterRun();
-        ShowImportFailures(VerList(), Doc.FileName);
+        ShowErrLines([&](const TLineSink& line) { ImportFailureSummary(report, VerList(), line); });
         return;
     }
     bool saved = false;
-    TLongRun::Guarded([&] { saved = SaveList({.StayBusy = true}); },
-                      [&](bool) {
-                          if (!saved) {
-                              ExitCode() = TExitCode::SaveFailed;
-                              if (WorkState != TWorkState::Ready)
-                                  SetWorkState(TWorkState::Ready);
-                          }
-                          if (!RunOptions().CloseAfterRun && WorkState != TWorkState::Ready)
-                              SetWorkState(TWorkState::Ready);
-                          EndAfterRun();
-                      });
+    TLongRun::Guarded(
+        [&] {
+            try {
+                saved = SaveList({.StayBusy = true});
+            } catch (const std::exception& failure) {
+                RecordImportSave(false, failure.what(), report);
+                throw;
+            }
+            RecordImportSave(saved, {}, report);
+        },
+        [&](bool) {
+            if (!saved) {
+                ExitCode() = ImportExitCode(report);
+                if (WorkState != TWorkState::Ready)
+                    SetWorkState(TWorkState::Ready);
+            }
+            if (!RunOptions().CloseAfterRun && WorkState != TWorkState::Ready)
+                SetWorkState(TWorkState::Ready);
+            EndAfterRun();
+        });
 }
