@@ -1005,36 +1005,14 @@ bool TVerItemList::Write(const std::string& fileName) {
     // The target is decided once: its folder stays open and every later step goes through it,
     // so that a name swapped meanwhile cannot send the new file elsewhere.
     const TFolderEntry target = SaveTarget(fileName);
-    const int folder = target.Folder.Get();
-    struct stat old {};
-    const bool exists =
-        ::fstatat(folder, target.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !S_ISLNK(old.st_mode); // a link that leads nowhere is replaced as if it were not there
-    if (exists && S_ISDIR(old.st_mode)) {
+    TScratchFile scratch(target);
+    if (scratch.Error() != 0) {
         throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
-                         SystemErrorText(EISDIR));
-    }
-    // Renaming would replace a file the user may not write.
-    if (exists && ::faccessat(folder, target.Name.c_str(), W_OK, 0) != 0) {
-        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
-    }
-    RemoveAbandonedScratchFiles(folder);
-    // Removed on every way out until the rename has made it the target: emptied then.
-    std::string scratch; // its name in the folder
-    const TScopeExit removeScratch([&scratch, folder] {
-        if (!scratch.empty()) {
-            ::unlinkat(folder, scratch.c_str(), 0);
-        }
-    });
-    TFd fd = CreateSibling(folder, scratch);
-    if (fd.Get() < 0) {
-        const int error = errno;
-        scratch.clear(); // not ours: an existing file, or none at all
-        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(error));
+                         SystemErrorText(scratch.Error()));
     }
     SaveStep("created");
     try {
-        TFileOutput out(fd.Get());
+        TFileOutput out(scratch.Fd());
         out.StartHash();
         WriteListLines(*this, out);
         // The list's own hash covers the bytes written so far, hashed as they went out.
@@ -1049,20 +1027,12 @@ bool TVerItemList::Write(const std::string& fileName) {
         return false;
     }
     SaveStep("written");
-    // The replaced file's owner and group where the process may set them (root saving
-    // another user's list), then its mode; a new file gets the mode the umask allows.
-    if (exists) {
-        (void)!::fchown(fd.Get(), old.st_uid, old.st_gid);
-    }
-    ::fchmod(fd.Get(), exists ? old.st_mode & 07777 : NewFileMode());
+    scratch.TakeOverMode();
     SaveStep("before rename");
-    if (::fsync(fd.Get()) != 0 || !fd.Close() ||
-        ::renameat(folder, scratch.c_str(), folder, target.Name.c_str()) != 0) {
+    if (!scratch.Commit()) {
         ShowErr(WriteErrorText(fileName, SystemErrorText(errno)));
         return false;
     }
-    scratch.clear();
-    ::fsync(folder); // the rename itself reaches the disk
     ListHashCalculated = true;
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "util/cp1251.h"
 #include "util/files.h"
-#include "util/scopeexit.h"
 
 #include <cerrno>
 #include <ctime>
@@ -45,8 +44,6 @@ pid_t ScratchOwner(std::string_view name) {
 // A scratch file younger than this is left alone even when its process seems gone: a save
 // running in another pid namespace (a container) shows a process id that means nothing here.
 constexpr time_t kAbandonedAfterSeconds = 24 * 60 * 60;
-
-} // namespace
 
 // Removes from the folder the scratch files of saves that were killed part way: their process
 // no longer exists and they have not been written to for over a day.
@@ -97,60 +94,76 @@ TFd CreateSibling(int folder, std::string& name) {
     return TFd();
 }
 
+} // namespace
+
+TScratchFile::TScratchFile(const TFolderEntry& target) : Target(target) {
+    const int folder = Target.Folder.Get();
+    Exists = ::fstatat(folder, Target.Name.c_str(), &Old, AT_SYMLINK_NOFOLLOW) == 0 &&
+             !S_ISLNK(Old.st_mode); // a link that leads nowhere is replaced as if it were not there
+    if (Exists && S_ISDIR(Old.st_mode)) {
+        Failure = EISDIR;
+        return;
+    }
+    // Renaming would replace a file the user may not write.
+    if (Exists && ::faccessat(folder, Target.Name.c_str(), W_OK, 0) != 0) {
+        Failure = errno;
+        return;
+    }
+    RemoveAbandonedScratchFiles(folder);
+    File = CreateSibling(folder, Name);
+    if (File.Get() < 0) {
+        Failure = errno;
+        Name.clear(); // not ours: an existing file, or none at all
+    }
+}
+
+TScratchFile::~TScratchFile() {
+    if (!Name.empty()) {
+        ::unlinkat(Target.Folder.Get(), Name.c_str(), 0);
+    }
+}
+
+void TScratchFile::TakeOverMode() {
+    if (Exists) {
+        (void)!::fchown(File.Get(), Old.st_uid, Old.st_gid);
+    }
+    ::fchmod(File.Get(), Exists ? Old.st_mode & 07777 : NewFileMode());
+}
+
+bool TScratchFile::Commit() {
+    const int folder = Target.Folder.Get();
+    if (::fsync(File.Get()) != 0 || !File.Close() ||
+        ::renameat(folder, Name.c_str(), folder, Target.Name.c_str()) != 0) {
+        return false;
+    }
+    Name.clear();
+    ::fsync(folder); // the rename itself reaches the disk
+    return true;
+}
+
 std::optional<std::string> ReplaceFileWith(const std::string& fileName, std::string_view bytes) {
-    const auto cannotCreate = [&fileName](int error) -> std::optional<std::string> {
-        return std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(error);
+    const auto failed = [&fileName](std::string_view head, int error) {
+        return std::string(head) + fileName + ": " + SystemErrorText(error);
     };
     const std::optional<std::string> utf8 = SystemPath(fileName);
     if (!utf8) {
-        return cannotCreate(EINVAL);
+        return failed(kCannotCreateFile, EINVAL);
     }
     // The target is decided once; its folder stays open for every later step.
     const std::optional<TFolderEntry> target = WritePlace(*utf8, TDanglingLink::ReplaceLink);
     if (!target) {
-        return cannotCreate(errno);
+        return failed(kCannotCreateFile, errno);
     }
-    const int folder = target->Folder.Get();
-    const char* const name = target->Name.c_str();
-    struct stat old {};
-    const bool exists = ::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        !S_ISLNK(old.st_mode); // a link that leads nowhere is replaced itself
-    if (exists && S_ISDIR(old.st_mode)) {
-        return cannotCreate(EISDIR);
+    TScratchFile scratch(*target);
+    if (scratch.Error() != 0) {
+        return failed(kCannotCreateFile, scratch.Error());
     }
-    // Renaming would replace a file the user may not write.
-    if (exists && ::faccessat(folder, name, W_OK, 0) != 0) {
-        return cannotCreate(errno);
+    if (!WriteAll(scratch.Fd(), bytes)) {
+        return failed(kFileWriteError, errno);
     }
-    RemoveAbandonedScratchFiles(folder);
-    std::string scratch; // its name in the folder, until the rename makes it the target
-    const TScopeExit removeScratch([&scratch, folder] {
-        if (!scratch.empty()) {
-            ::unlinkat(folder, scratch.c_str(), 0);
-        }
-    });
-    TFd fd = CreateSibling(folder, scratch);
-    if (fd.Get() < 0) {
-        const int error = errno;
-        scratch.clear(); // not ours
-        return cannotCreate(error);
+    scratch.TakeOverMode();
+    if (!scratch.Commit()) {
+        return failed(kFileWriteError, errno);
     }
-    const auto writeFailed = [&fileName](int error) -> std::optional<std::string> {
-        return std::string(kFileWriteError) + fileName + ": " + SystemErrorText(error);
-    };
-    if (!WriteAll(fd.Get(), bytes)) {
-        return writeFailed(errno);
-    }
-    // Complete now: the replaced file's owner and mode, or a new file's mode.
-    if (exists) {
-        (void)!::fchown(fd.Get(), old.st_uid, old.st_gid);
-    }
-    ::fchmod(fd.Get(), exists ? old.st_mode & 07777 : NewFileMode());
-    if (::fsync(fd.Get()) != 0 || !fd.Close() ||
-        ::renameat(folder, scratch.c_str(), folder, name) != 0) {
-        return writeFailed(errno);
-    }
-    scratch.clear();
-    ::fsync(folder); // the rename itself reaches the disk
     return std::nullopt;
 }
