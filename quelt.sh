@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 # an X server for screenshots, and the validators the package test runs on the .deb
 # (lintian, desktop-file-validate, appstreamcli, update-mime-database).
 packages=(cmake ninja-build g++ pkg-config dpkg-dev file man-db qt6-base-dev qt6-svg-dev libqt6svg6
-          qt6-translations-l10n libgl-dev libxcb1-dev libssl-dev libgtest-dev libbenchmark-dev
+          qt6-translations-l10n libgl-dev libxcb1-dev libssl-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
           fonts-dejavu-core xvfb xauth poppler-utils clang lintian desktop-file-utils appstream shared-mime-info)
 
 install_missing() {
@@ -26,6 +26,20 @@ install_missing() {
     fi
 }
 
+# The tests check the metrics file with promtool where it can be had. Its Debian package would
+# also install and start a service, so only that program is taken from it, into the build tree.
+fetch_promtool() {
+    command -v promtool >/dev/null && return
+    [[ -x build/tools/usr/bin/promtool ]] && return
+    mkdir -p build/tools
+    if (cd build/tools && apt-get download -qq prometheus && dpkg-deb --fsys-tarfile prometheus_*.deb |
+        tar -x ./usr/bin/promtool); then
+        rm -f build/tools/prometheus_*.deb
+    else
+        echo "promtool could not be fetched: the metrics are checked by the parser test only" >&2
+    fi
+}
+
 build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
     cmake --build build
@@ -37,6 +51,6 @@ install_missing
 build
 case "$command" in
 run) exec build/bin/quelt "$@" ;;
-test) ctest --test-dir build --output-on-failure --no-tests=error ;;
+test) fetch_promtool; ctest --test-dir build --output-on-failure --no-tests=error ;;
 *) echo "usage: $0 run [switch ...] | test" >&2; exit 2 ;;
 esac

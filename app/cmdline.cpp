@@ -68,7 +68,8 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
     const char letter = static_cast<char>(AnsiLowerCase(arg.substr(1, 1))[0]);
     const std::string value = arg.substr(2);
     std::string path;
-    if (letter == 'l' || letter == 'd' || letter == 'f' || letter == 'i') {
+    if (letter == 'l' || letter == 'd' || letter == 'f' || letter == 'i' || letter == 'j' ||
+        letter == 'm') {
         if (auto error = absoluteValue(value, workingDir, position, path))
             return error;
     }
@@ -104,6 +105,14 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
             return TStartupError{"Ошибка. Файл "_cp + value + " не найден"_cp,
                                  TExitCode::ListMissing};
         (letter == 'f' ? options.CheckFileOption : options.ImportFileOption) = path;
+        return std::nullopt;
+    case 'j':
+    case 'm':
+        // A report file must be named: it is written, not looked for.
+        if (value.empty())
+            return TStartupError{paramError(position, "значение не задано"_cp),
+                                 TExitCode::StartStopped};
+        (letter == 'j' ? options.JsonReportFile : options.MetricsFile) = path;
         return std::nullopt;
     case 't': {
         const auto seconds = parseSeconds(value);
@@ -217,9 +226,13 @@ Each switch is a slash, a letter and a value written directly behind it.
   /l[<file>] write every dialog to the log file (default: quelt.log beside
              the program)
   /q         with /l: empty the log file at start
+  /j<file>   after a /v check or an /i import, pass or fail, write the run's
+             report to <file> in JSON (UTF-8, replaced whole)
+  /m<file>   the same run's figures to <file> in the Prometheus text format,
+             for a node exporter's textfile collector (quelt_* metrics)
   --help     print this text
   --version  print the version
-Relative values of /f, /i, /d and /l are taken against the working directory.
+Relative values of /f, /i, /d, /l, /j and /m are taken against the working directory.
 
 Exit codes:
   0  normal end; the unattended check passed; the unattended import was

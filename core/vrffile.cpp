@@ -11,6 +11,7 @@
 #include "util/hooks.h"
 #include "util/paths.h"
 #include "util/scopeexit.h"
+#include "util/scratchfile.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -367,85 +368,6 @@ TFd OpenForWriting(const std::string& fileName) {
                          std::string(kNotRegularFile));
     }
     return fd;
-}
-
-// A save's scratch file is named ".quelt-<process id>-<random>.tmp", so that a later save can
-// tell the scratch files of saves whose process is gone (killed part way) from those of saves
-// still running.
-constexpr std::string_view kScratchPrefix = ".quelt-";
-constexpr std::string_view kScratchSuffix = ".tmp";
-
-// The process id in a scratch file's name, or 0 for any other name.
-pid_t ScratchOwner(std::string_view name) {
-    if (!name.starts_with(kScratchPrefix) || !name.ends_with(kScratchSuffix)) {
-        return 0;
-    }
-    name.remove_prefix(kScratchPrefix.size());
-    const size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9) {
-        return 0;
-    }
-    pid_t pid = 0;
-    for (const char c : name.substr(0, dash)) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        pid = pid * 10 + (c - '0');
-    }
-    return pid;
-}
-
-// A scratch file younger than this is left alone even when its process seems gone: a save
-// running in another pid namespace (a container) shows a process id that means nothing here.
-constexpr time_t kAbandonedAfterSeconds = 24 * 60 * 60;
-
-// Removes from the folder the scratch files of saves that were killed part way: their process
-// no longer exists and they have not been written to for over a day.
-void RemoveAbandonedScratchFiles(int folder) {
-    TFd listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (listed.Get() < 0) {
-        return;
-    }
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listed.Get()), &::closedir);
-    if (!listing) {
-        return;
-    }
-    listed.Release(); // the listing owns it now
-    const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const pid_t owner = ScratchOwner(entry->d_name);
-        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) {
-            continue;
-        }
-        struct stat st {};
-        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && now - st.st_mtime > kAbandonedAfterSeconds) {
-            ::unlinkat(folder, entry->d_name, 0);
-        }
-    }
-}
-
-// Creates a new file with a unique name in the folder, readable only by its owner until it
-// is complete, and names it in `name`. Its descriptor is -1, with errno set, when no such file
-// can be created.
-TFd CreateSibling(int folder, std::string& name) {
-    static std::mt19937 random{std::random_device{}()};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = kScratchPrefix;
-        name += std::to_string(::getpid());
-        name += '-';
-        for (int i = 0; i < 8; ++i) {
-            name += kLetters[random() % (sizeof kLetters - 1)];
-        }
-        name += kScratchSuffix;
-        TFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600));
-        if (fd.Get() >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return TFd();
 }
 
 std::function<void(const char*)>& saveStepHook() {
@@ -1083,36 +1005,14 @@ bool TVerItemList::Write(const std::string& fileName) {
     // The target is decided once: its folder stays open and every later step goes through it,
     // so that a name swapped meanwhile cannot send the new file elsewhere.
     const TFolderEntry target = SaveTarget(fileName);
-    const int folder = target.Folder.Get();
-    struct stat old {};
-    const bool exists =
-        ::fstatat(folder, target.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !S_ISLNK(old.st_mode); // a link that leads nowhere is replaced as if it were not there
-    if (exists && S_ISDIR(old.st_mode)) {
+    TScratchFile scratch(target);
+    if (scratch.Error() != 0) {
         throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
-                         SystemErrorText(EISDIR));
-    }
-    // Renaming would replace a file the user may not write.
-    if (exists && ::faccessat(folder, target.Name.c_str(), W_OK, 0) != 0) {
-        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
-    }
-    RemoveAbandonedScratchFiles(folder);
-    // Removed on every way out until the rename has made it the target: emptied then.
-    std::string scratch; // its name in the folder
-    const TScopeExit removeScratch([&scratch, folder] {
-        if (!scratch.empty()) {
-            ::unlinkat(folder, scratch.c_str(), 0);
-        }
-    });
-    TFd fd = CreateSibling(folder, scratch);
-    if (fd.Get() < 0) {
-        const int error = errno;
-        scratch.clear(); // not ours: an existing file, or none at all
-        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(error));
+                         SystemErrorText(scratch.Error()));
     }
     SaveStep("created");
     try {
-        TFileOutput out(fd.Get());
+        TFileOutput out(scratch.Fd());
         out.StartHash();
         WriteListLines(*this, out);
         // The list's own hash covers the bytes written so far, hashed as they went out.
@@ -1127,20 +1027,12 @@ bool TVerItemList::Write(const std::string& fileName) {
         return false;
     }
     SaveStep("written");
-    // The replaced file's owner and group where the process may set them (root saving
-    // another user's list), then its mode; a new file gets the mode the umask allows.
-    if (exists) {
-        (void)!::fchown(fd.Get(), old.st_uid, old.st_gid);
-    }
-    ::fchmod(fd.Get(), exists ? old.st_mode & 07777 : NewFileMode());
+    scratch.TakeOverMode();
     SaveStep("before rename");
-    if (::fsync(fd.Get()) != 0 || !fd.Close() ||
-        ::renameat(folder, scratch.c_str(), folder, target.Name.c_str()) != 0) {
+    if (!scratch.Commit()) {
         ShowErr(WriteErrorText(fileName, SystemErrorText(errno)));
         return false;
     }
-    scratch.clear();
-    ::fsync(folder); // the rename itself reaches the disk
     ListHashCalculated = true;
     return true;
 }

@@ -16,6 +16,8 @@ struct TRunOptions {
     bool ClearLog = false;
     bool ReportNewFiles = false; // a check of all files also reports files beside the listed ones
     int32_t TimeoutSeconds = 0;
+    std::string JsonReportFile; // /j: the run's report in JSON, written after a /v or /i run
+    std::string MetricsFile;    // /m: the run's figures for a metrics collector
 };
 
 TRunOptions& RunOptions();

@@ -40,6 +40,8 @@ TEST_F(RelativeValues, AreTakenAgainstTheWorkingDirectory) {
     const auto import = [](const TRunOptions& o) { return o.ImportFileOption; };
     const auto base = [](const TRunOptions& o) { return o.BaseDirOption; };
     const auto log = [](const TRunOptions& o) { return o.LogFileName; };
+    const auto json = [](const TRunOptions& o) { return o.JsonReportFile; };
+    const auto metrics = [](const TRunOptions& o) { return o.MetricsFile; };
     const TCase cases[] = {
         {"/flist.vrf", check, "work/list.vrf"},
         {"/f./sub/a.txt", check, "work/sub/a.txt"},
@@ -50,6 +52,11 @@ TEST_F(RelativeValues, AreTakenAgainstTheWorkingDirectory) {
         {"/d..", base, ""},
         {"/lrun.log", log, "work/run.log"},
         {"/l../logs/run.log", log, "logs/run.log"},
+        // Report files need not exist yet; the letter is read ignoring case, the value is not.
+        {"/jReport.json", json, "work/Report.json"},
+        {"/J../out/r.json", json, "out/r.json"},
+        {"/mquelt.prom", metrics, "work/quelt.prom"},
+        {"/M./sub/Q.prom", metrics, "work/sub/Q.prom"},
     };
     for (const TCase& c : cases) {
         const TCommandLine result = ParseCommandLine({c.Arg}, ProgramDir(), Work());
@@ -67,6 +74,21 @@ TEST_F(RelativeValues, AbsoluteValuesStayAsWritten) {
     EXPECT_EQ(result.Options.CheckFileOption, Dir / "x.vrf");
     EXPECT_EQ(result.Options.BaseDirOption, Dir / "work/./sub/");
     EXPECT_EQ(result.Options.LogFileName, "/var/log/q.log");
+}
+
+// A report file must be named; a later switch of the same letter replaces the earlier one.
+TEST_F(RelativeValues, ReportFilesMustBeNamedAndTheLastOneCounts) {
+    for (const std::string arg : {"/j", "/m"}) {
+        const TCommandLine result = ParseCommandLine({"/c", arg}, ProgramDir(), Work());
+        ASSERT_TRUE(result.Error) << arg;
+        EXPECT_EQ(Utf8(result.Error->Message), "Ошибка параметра 2: значение не задано");
+        EXPECT_EQ(result.Error->ExitCode, TExitCode::StartStopped);
+    }
+    const TCommandLine result =
+        ParseCommandLine({"/ja.json", "/m/x/a.prom", "/j/y/b.json"}, ProgramDir(), Work());
+    ASSERT_FALSE(result.Error);
+    EXPECT_EQ(result.Options.JsonReportFile, "/y/b.json");
+    EXPECT_EQ(result.Options.MetricsFile, "/x/a.prom");
 }
 
 // /l without a name still logs beside the program, wherever the run starts.
