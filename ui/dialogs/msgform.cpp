@@ -1,9 +1,9 @@
 #include "ui/dialogs/msgform.h"
 #include "ui/dialogs/qtexts.h"
 
+#include "ui/dialogs/hooks.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
-#include "util/hooks.h"
 #include "util/log.h"
 #include "util/runoptions.h"
 #include "util/text.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The program's own message, error and question dialog, and the functions that show it.
-#include "util/hooks.h"
+#include "ui/dialogs/hooks.h"
 #include "util/textsink.h"
 
 #include <QDialog>

@@ -2,6 +2,7 @@
 // list of names, calculate every hash, save the list beside it and set the exit code.
 #include "core/message.h"
 #include "core/textlines.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
@@ -11,7 +12,6 @@
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
-#include "util/hooks.h"
 #include "util/paths.h"
 #include "util/runoptions.h"
 #include "util/scopeexit.h"
