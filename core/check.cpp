@@ -137,7 +137,7 @@ void Decide(TVerItemList& list, const TCheckOptions& options, TCheckObserver& ob
 } // namespace
 
 bool TCheckReport::Passed() const {
-    return !Stopped && !Exception && Failures.empty() && NewFileErrors(*this) == 0 &&
+    return !Exception && Failures.empty() && NewFileErrors(*this) == 0 &&
            ListHash == TListHashVerdict::Intact && ListHashJudged;
 }
 

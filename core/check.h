@@ -56,14 +56,16 @@ struct TCheckReport {
 
     int Checked = 0; // entries whose check result was applied (the window's counter)
     int Errors = 0;  // failed entries, new files and unchecked folders, and a list-hash failure
-    bool Stopped = false;   // a break ended the run before it decided
+    bool Stopped = false;   // a break ended the entries or the search for new files early
     bool Exception = false; // a failure cut the run short; nothing after it was decided
 
     std::chrono::system_clock::time_point Started;
     std::chrono::system_clock::time_point Ended;
 
-    // True only when every entry was reached and intact, no new file or unchecked folder was
-    // found, and the list's own hash was computed and equal: never for a run cut short.
+    // True when no entry that was checked failed, no new file or unchecked folder was found,
+    // and the list's own hash was computed and equal; never after an exception. A break does
+    // not fail the check by itself: the entries it left unreached are not errors, and the list
+    // is still judged, as the window always judged it.
     bool Passed() const;
 };
 
