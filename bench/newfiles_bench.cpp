@@ -1,5 +1,5 @@
 // Times the search for new files against the check of the same list, in one process on the
-// same warm page cache: the core check of every entry and of the list itself (CheckAll, which
+// same warm page cache: the core check of every entry and of the list itself (RunCheck, which
 // hashes the files on the run engine's worker threads) and FindNewFiles, interleaved, and
 // prints the medians and their ratio. Exit code 1 when the check fails, when the search does
 // not find the expected number of new files, or when the ratio passes the bar.

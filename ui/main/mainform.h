@@ -226,7 +226,6 @@ class TMainForm : public QMainWindow {
     // Draws every row again after entries' states changed.
     void RepaintRows();
     void EndWithResult(TLongRun& run, std::string_view format, int count);
-    class TWindowCheck;
     // Returns true when the program was told to end: the command then stops.
     bool FinishUnattendedCheck(bool passed);
     // The paths a search for new files never counts: the open list's file and the log.

@@ -124,13 +124,12 @@ class TMainForm::TWindowRun final : public TCheckObserver {
                              static_cast<uint64_t>(Steps) / static_cast<uint64_t>(sizeOf));
         Run.SetPosition(Ordinal * Steps + part);
     }
-    void EntryDone(int ordinal, int index, bool failed) override {
+    void EntryDone(int ordinal, int index, bool) override {
         ++Processed;
         if (Options.ProgressFormat)
             Run.SetPosition((ordinal + 1) * Steps);
         if (Options.Deselect)
             Run.Deselect(index);
-        (void)failed;
     }
     // The last step stays on show while the list's own hash is computed.
     void EntriesEnded() override { Run.Show(); }
