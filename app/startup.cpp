@@ -3,13 +3,13 @@
 #include "app/cmdline.h"
 #include "app/display.h"
 #include "ui/dialogs/desktop.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
-#include "util/hooks.h"
 
 #include <QApplication>
 #include <QThreadPool>

@@ -6,11 +6,11 @@
 //   bench_adding [small count [add|delete]]
 // The large count is twice the small one (default 50000); without a command word both run.
 #include "ui/dialogs/addform.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>

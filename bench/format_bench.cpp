@@ -70,15 +70,15 @@ Timings Measure(const std::string& dir, int count, int runs) {
     Timings t;
     auto list = MakeList(dir, count);
     const std::string file = dir + "/list" + std::to_string(count) + ".vrf";
-    t.write = BestMs(runs, [&] { Require(list->Write(file), "Write"); });
+    t.write = BestMs(runs, [&] { Require(list->Write(file).Ok(), "Write"); });
     t.read = BestMs(runs, [&] {
         TVerItemList fresh(dir + "/");
-        Require(fresh.Read(file) && fresh.Count() == count, "Read");
+        Require(fresh.Read(file).Ok() && fresh.Count() == count, "Read");
     });
     THashValue hash{};
-    t.hashNew = BestMs(runs, [&] { Require(list->GetHash(hash), "GetHash"); });
+    t.hashNew = BestMs(runs, [&] { Require(list->GetHash(hash).Ok(), "GetHash"); });
     list->NewFormat = false;
-    t.hashOld = BestMs(runs, [&] { Require(list->GetHash(hash), "GetHash (old format)"); });
+    t.hashOld = BestMs(runs, [&] { Require(list->GetHash(hash).Ok(), "GetHash (old format)"); });
     std::filesystem::remove(file);
     return t;
 }

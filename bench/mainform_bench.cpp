@@ -2,11 +2,11 @@
 // show), to paint it, to jump to its end and to select every row. Runs offscreen.
 //   bench_mainform [entries]      (default 1,000,000)
 #include "core/verlist.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>
@@ -81,13 +81,14 @@ int main(int argc, char** argv) {
 
     {
         TVerItemList alone(RunOptions().ProgramDir);
-        Report("Read alone, no events processed", Milliseconds([&] { alone.Read(path); }));
+        Report("Read alone, no events processed", Milliseconds([&] { (void)alone.Read(path); }));
     }
     // The program lets pending events run once per entry while it reads.
-    SetProcessEventsHook([] { QCoreApplication::processEvents(); });
     {
         TVerItemList alone(RunOptions().ProgramDir);
-        Report("Read alone, events processed per entry", Milliseconds([&] { alone.Read(path); }));
+        Report("Read alone, events processed per entry", Milliseconds([&] {
+                   (void)alone.Read(path, [] { QCoreApplication::processEvents(); });
+               }));
     }
 
     TMainForm form;

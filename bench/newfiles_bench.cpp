@@ -1,5 +1,5 @@
 // Times the search for new files against the check of the same list, in one process on the
-// same warm page cache: the core check of every entry and of the list itself (CheckAll, which
+// same warm page cache: the core check of every entry and of the list itself (RunCheck, which
 // hashes the files on the run engine's worker threads) and FindNewFiles, interleaved, and
 // prints the medians and their ratio. Exit code 1 when the check fails, when the search does
 // not find the expected number of new files, or when the ratio passes the bar.
@@ -7,6 +7,7 @@
 // Usage: bench_newfiles <list.vrf> <runs> <expected new files> [bar, default 0.5]
 #include "core/newfiles.h"
 #include "core/verlist.h"
+#include "tests/util/run_list.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,11 +52,11 @@ int main(int argc, char** argv) {
     }
     TQuietObserver observer;
     TNewFilesResult found;
-    bool passed = list.CheckAll(); // warms the page cache
+    bool passed = CheckWholeList(list).Passed(); // warms the page cache
     std::vector<double> check;
     std::vector<double> search;
     for (int run = 0; run < runs; ++run) {
-        check.push_back(Seconds([&] { passed = list.CheckAll() && passed; }));
+        check.push_back(Seconds([&] { passed = CheckWholeList(list).Passed() && passed; }));
         search.push_back(Seconds([&] { found = FindNewFiles(list, {vrf}, observer); }));
     }
     const double checkMedian = Median(check);

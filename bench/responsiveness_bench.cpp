@@ -4,10 +4,11 @@
 // through the file to the end of the command. Not a test.
 //   bench_responsiveness [GiB] [directory]      (default 2 GiB, $TMPDIR or /tmp)
 #include "core/verlist.h"
+#include "tests/util/run_list.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/mainform.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         auto item = std::make_unique<TVerItem>();
         item->FileName = large;
         list.AddItem(std::move(item));
-        list.CalcAll();
+        CalcWholeList(list);
         if (!list.Write(vrf)) {
             std::fprintf(stderr, "cannot write %s\n", vrf.c_str());
             return 1;

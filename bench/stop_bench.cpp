@@ -7,11 +7,12 @@
 //   bench_stop [entries] [milliseconds before Esc] [directory]
 //       (default 1,000,000 entries, Esc after 1000 ms, $TMPDIR or /tmp)
 #include "core/verlist.h"
+#include "tests/util/run_list.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>
@@ -39,7 +40,7 @@ std::string WriteList(const std::string& dir, int count) {
         item->FileName = dir + "/f" + std::to_string(i);
         small.AddItem(std::move(item));
     }
-    small.CalcAll();
+    CalcWholeList(small);
     TVerItemList list(dir + "/");
     for (int i = 0; i < count; ++i) {
         auto item = std::make_unique<TVerItem>();
@@ -50,7 +51,7 @@ std::string WriteList(const std::string& dir, int count) {
         list.AddItem(std::move(item));
     }
     THashValue hash{};
-    list.GetHash(hash);
+    (void)list.GetHash(hash);
     list.ListHash = hash;
     const std::string vrf = dir + "/long.vrf";
     if (!list.Write(vrf)) {

@@ -49,17 +49,23 @@ struct TCheckReport {
 
     TListHashVerdict ListHash = TListHashVerdict::NotComputed;
     THashValue ComputedListHash{}; // when computed
+    bool ListHashJudged = false;   // the verdict was reached (not for a run an exception cut short)
+    // Why the list could not be hashed, for the caller to show before the summary (CP1251;
+    // empty when it was hashed or there is nothing to tell).
+    std::string ListHashError;
 
     int Checked = 0; // entries whose check result was applied (the window's counter)
     int Errors = 0;  // failed entries, new files and unchecked folders, and a list-hash failure
-    bool Stopped = false;   // a break ended the run before it decided
+    bool Stopped = false;   // a break ended the entries or the search for new files early
     bool Exception = false; // a failure cut the run short; nothing after it was decided
 
     std::chrono::system_clock::time_point Started;
     std::chrono::system_clock::time_point Ended;
 
-    // True only when every entry was reached and intact, no new file or unchecked folder was
-    // found, and the list's own hash was computed and equal: never for a run cut short.
+    // True when no entry that was checked failed, no new file or unchecked folder was found,
+    // and the list's own hash was computed and equal; never after an exception. A break does
+    // not fail the check by itself: the entries it left unreached are not errors, and the list
+    // is still judged, as the window always judged it.
     bool Passed() const;
 };
 
@@ -88,6 +94,15 @@ class TCheckObserver : public TRunObserver {
 // after a break, as the window does). Sets the list's CheckedCount and ErrorCount and each
 // entry's check state as the window shows them.
 TCheckReport RunCheck(TVerItemList& list, const TCheckOptions& options, TCheckObserver& observer);
+// The same into `report`: when an exception (from the observer, the list hash or a worker)
+// ends the run, `report` holds what was decided before it, with Exception set, and the
+// exception is passed on.
+void RunCheck(TVerItemList& list, const TCheckOptions& options, TCheckObserver& observer,
+              TCheckReport& report);
+
+// The errors the new-files search adds to the check: each new file, each name CP1251 cannot
+// hold, and each folder that could not be searched.
+int NewFileErrors(const TCheckReport& report);
 
 // The process's exit code for an unattended check that produced `report`.
 TExitCode CheckExitCode(const TCheckReport& report);

@@ -6,6 +6,7 @@
 #include "util/paths.h"
 #include "util/text.h"
 
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 
@@ -103,12 +104,12 @@ class TNoProgress final : public THashProgress {
     bool Report(uint64_t) override { return false; }
 };
 
-TFileResult Outcome(TFileResult::TOutcome outcome) {
-    return {outcome, {}};
+TFileResult Outcome(TFileResult::TOutcome outcome, int error = 0) {
+    return {.Outcome = outcome, .Hash = {}, .Error = error};
 }
 
 TFileResult EmptyFileResult() {
-    TFileResult result{TFileResult::TOutcome::Hashed, {}};
+    TFileResult result{.Outcome = TFileResult::TOutcome::Hashed};
     result.Hash.fill(0xFF);
     return result;
 }
@@ -116,9 +117,9 @@ TFileResult EmptyFileResult() {
 // What a file the library could not open or refused is: not found (missing, or a directory),
 // else a failure. An empty file that cannot be read fails too: the empty-file value says that
 // reading the file gave no byte.
-TFileResult UnopenedFileResult(const std::string& path) {
-    return Outcome(ProbeFile(path).Exists ? TFileResult::TOutcome::Failed
-                                          : TFileResult::TOutcome::NotFound);
+TFileResult UnopenedFileResult(const std::string& path, int error) {
+    return ProbeFile(path).Exists ? Outcome(TFileResult::TOutcome::Failed, error)
+                                  : Outcome(TFileResult::TOutcome::NotFound);
 }
 
 } // namespace
@@ -132,7 +133,11 @@ TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
     }
     TProgressRelay relay{progress};
     TFileResult result;
-    switch (HashFileProgress(systemPath->c_str(), result.Hash.data(), &RelayProgress, &relay)) {
+    const int16_t code =
+        HashFileProgress(systemPath->c_str(), result.Hash.data(), &RelayProgress, &relay);
+    // The library leaves the reason of an open or read failure in errno.
+    const int error = errno;
+    switch (code) {
     case HASH_OK:
         // A regular file that read as empty and is not hidden has the fixed value of an empty
         // file.
@@ -144,8 +149,11 @@ TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
     case HASH_STOPPED:
         return Outcome(TFileResult::TOutcome::Stopped);
     case HASH_ERR_OPEN:
+        return UnopenedFileResult(path, error);
     case HASH_ERR_NOT_REGULAR:
-        return UnopenedFileResult(path);
+        return UnopenedFileResult(path, 0);
+    case HASH_ERR_READ:
+        return Outcome(TFileResult::TOutcome::Failed, error);
     case HASH_ERR_REPLACED: // another file took the name while it was opened: none is hashed
     default:
         return Outcome(TFileResult::TOutcome::Failed);

@@ -52,6 +52,7 @@ struct TFileResult {
     enum class TOutcome { NotFound, Failed, Hashed, Stopped };
     TOutcome Outcome = TOutcome::Failed;
     THashValue Hash{}; // meaningful when Hashed
+    int Error = 0;     // for Failed: the system's error number where it gave one, else 0
 };
 
 // Looks the file up as the integrity checks do (a directory is not found) and hashes it,

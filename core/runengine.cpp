@@ -303,6 +303,7 @@ class TRun {
                 result.Stopped = true;
                 break;
             }
+            Observer.EntryFile(index, *file);
             const bool failed = Apply(List.Items(index), *file);
             ++result.Processed;
             if (failed) {
@@ -316,14 +317,16 @@ class TRun {
         return result;
     }
 
-    void ListHash() {
+    void ListHash(TRunResult& result) {
         const bool calc = Request.Kind == TRunKind::Calc;
         if (calc) {
             List.Version = kListVersion;
         }
         THashValue hash{};
         // Its turns are the run's: paced by the observer, not the events of every entry.
-        const bool computed = List.GetHash(hash, [this] { Observer.Turn(); });
+        const TStatus status = List.GetHash(hash, [this] { Observer.Turn(); });
+        const bool computed = status.Ok();
+        result.ListHashError = status.Text();
         if (calc && computed) {
             List.ListHash = hash;
             List.ListHashCalculated = true;
@@ -404,9 +407,9 @@ class TRun {
 
 TRunResult RunEntries(TVerItemList& list, const TRunRequest& request, TRunObserver& observer) {
     TRun run(list, request, observer);
-    const TRunResult result = run.Entries();
+    TRunResult result = run.Entries();
     if (request.ListHash) {
-        run.ListHash();
+        run.ListHash(result);
     }
     return result;
 }

@@ -36,6 +36,12 @@ class TRunObserver {
         (void)bytesDone;
         (void)sizeOf;
     }
+    // What the lookup and hashing of the entry's file gave, just before it is applied (an
+    // empty TFileResult for an entry decided without its file).
+    virtual void EntryFile(int index, const TFileResult& file) {
+        (void)index;
+        (void)file;
+    }
     // The entry's result was applied; `failed`: it counts as an error of the run.
     virtual void EntryDone(int ordinal, int index, bool failed) {
         (void)ordinal;
@@ -68,6 +74,9 @@ struct TRunResult {
     int Processed = 0;    // entries whose result was applied
     int Errors = 0;       // of those, the ones that count as errors
     bool Stopped = false; // the observer asked to stop before the last entry was applied
+    // Why the list's own hash could not be computed, for the caller to show (CP1251; empty
+    // when it was computed, or when there is nothing to tell).
+    std::string ListHashError;
 };
 
 // Runs the request. Each applied entry adds to the list's counters as the commands count:

@@ -5,6 +5,7 @@
 #include "core/message.h"
 #include "util/datetime.h"
 #include "util/runoptions.h"
+#include "util/status.h"
 
 #include <cstdint>
 #include <functional>
@@ -99,26 +100,25 @@ class TVerItemList {
     // True when some entry's name is relative (begins with ".").
     bool ExistsRelative() const;
 
-    // The verification file (vrffile.cpp). File names are CP1251.
-    bool Read(const std::string& fileName);
-    bool Write(const std::string& fileName);
-    bool WriteNewFormat(const std::string& fileName);
-    bool AppendListHash(const std::string& fileName);
-    bool WriteOldFormat(const std::string& fileName);
+    // The verification file (vrffile.cpp). File names are CP1251. A failure's text is the
+    // one the caller shows, exactly; a file that cannot be opened or created at all throws
+    // EFileError instead. `turn` runs before every entry read or written, where the caller
+    // lets its events run.
+    TStatus Read(const std::string& fileName, const std::function<void()>& turn = {});
+    TStatus Write(const std::string& fileName, const std::function<void()>& turn = {});
+    TStatus WriteNewFormat(const std::string& fileName, const std::function<void()>& turn = {});
+    TStatus AppendListHash(const std::string& fileName);
+    TStatus WriteOldFormat(const std::string& fileName);
 
-    // Integrity checks of the whole list (implemented in integrity.cpp). GetHash computes the
-    // list's own hash in memory over the bytes that WriteNewFormat, or WriteOldFormat for a
-    // list of the old format, would write; false when the list cannot be written so (the
-    // reason is shown) or the digest engine failed.
-    bool GetHash(THashValue& hash);
-    // The same, with `turn` run before every entry where GetHash lets pending events run.
-    bool GetHash(THashValue& hash, const std::function<void()>& turn);
-    void CalcAll();
-    bool CheckAll();
+    // The list's own hash (integrity.cpp), computed in memory over the bytes that
+    // WriteNewFormat, or WriteOldFormat for a list of the old format, would write; `turn` runs
+    // before every entry. Fails when the list cannot be written so (the text says why) or the
+    // digest engine failed (no text).
+    TStatus GetHash(THashValue& hash, const std::function<void()>& turn = {});
 
   private:
-    void ReadNewFormat(TFileInput& input);
-    void ReadOldFormat(TFileInput& input);
+    void ReadNewFormat(TFileInput& input, const std::function<void()>& turn);
+    void ReadOldFormat(TFileInput& input, const std::function<void()>& turn);
     // What the list's own hash covers, in the list's format (vrffile.cpp).
     void WriteHashedPart(TFileOutput& out, const std::function<void()>& turn) const;
     void WriteOldFormatValues(TFileOutput& out) const;

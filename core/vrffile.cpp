@@ -8,7 +8,6 @@
 #include "util/cp1251.h"
 #include "util/fd.h"
 #include "util/files.h"
-#include "util/hooks.h"
 #include "util/paths.h"
 #include "util/scopeexit.h"
 #include "util/scratchfile.h"
@@ -336,8 +335,7 @@ void WriteTextLine(TFileOutput& out, std::string_view text) {
 }
 
 // Lines 1 to 5 + 3n of the current format; `turn` runs before every entry.
-void WriteListLines(const TVerItemList& list, TFileOutput& out,
-                    const std::function<void()>& turn = ProcessPendingEvents) {
+void WriteListLines(const TVerItemList& list, TFileOutput& out, const std::function<void()>& turn) {
     out.WriteLine(kVrfHeader);
     WriteTextLine(out, list.Version);
     WriteTextLine(out, list.Description);
@@ -346,7 +344,9 @@ void WriteListLines(const TVerItemList& list, TFileOutput& out,
     // A million entries are written (or hashed) in a fraction of a second: no entry allocates.
     std::array<char, kHashLineLength> hashLine{};
     for (int i = 0; i < list.Count(); ++i) {
-        turn();
+        if (turn) {
+            turn();
+        }
         const TVerItem& item = list.Items(i);
         WriteTextLine(out, item.FileName);
         out.WriteLine(item.Calculated ? "1" : "0");
@@ -823,7 +823,7 @@ void TVerItem::WriteToWriter(TTagWriter& writer) const {
 
 // ---- The verification file ----------------------------------------------------------
 
-bool TVerItemList::Read(const std::string& fileName) {
+TStatus TVerItemList::Read(const std::string& fileName, const std::function<void()>& turn) {
     NewFormat = false;
     // Without blocking, so that a FIFO without a writer does not hold the program.
     const TFd fd = OpenWithoutBlocking(SystemPathOrThrow(fileName, kCannotOpenFile), O_RDONLY);
@@ -845,39 +845,37 @@ bool TVerItemList::Read(const std::string& fileName) {
         }
         got = input.Read(header, sizeof header);
     } catch (const EReadError& e) {
-        ShowErr(std::string(kHeaderReadError) + std::string(kCrLf) + e.what());
-        return false;
+        return TStatus::Error(std::string(kHeaderReadError) + std::string(kCrLf) + e.what());
     }
     NewFormat = got == kVrfHeader.size() && std::string_view(header, got) == kVrfHeader;
 
     try {
         if (NewFormat) {
-            ReadNewFormat(input);
+            ReadNewFormat(input, turn);
         } else {
             input.Rewind();
-            ReadOldFormat(input);
+            ReadOldFormat(input, turn);
         }
     } catch (const EReadError& e) {
         // Not a verification file, a damaged one, or a read error: the entries read so far
         // stay.
-        ShowErr(std::string(kFileReadError) + fileName + std::string(kCrLf) + e.what());
-        return false;
+        return TStatus::Error(std::string(kFileReadError) + fileName + std::string(kCrLf) +
+                              e.what());
     } catch (const EConvertError& e) {
         // A hash word that is not hexadecimal.
-        ShowErr(std::string(kFileReadError) + fileName + std::string(kCrLf) + e.what());
-        return false;
+        return TStatus::Error(std::string(kFileReadError) + fileName + std::string(kCrLf) +
+                              e.what());
     } catch (const std::bad_alloc&) {
         // More than the memory the process may have: the file is not read, as after a read
         // error, and the system's reason says why.
-        ShowErr(std::string(kFileReadError) + fileName + std::string(kCrLf) +
-                SystemErrorText(ENOMEM));
-        return false;
+        return TStatus::Error(std::string(kFileReadError) + fileName + std::string(kCrLf) +
+                              SystemErrorText(ENOMEM));
     }
     ListHashCalculated = true;
-    return true;
+    return {};
 }
 
-void TVerItemList::ReadNewFormat(TFileInput& input) {
+void TVerItemList::ReadNewFormat(TFileInput& input, const std::function<void()>& turn) {
     std::string line;
     input.ReadLine(line, kMaxFieldLength); // the rest of the header line
     input.ReadLine(Version, kMaxFieldLength);
@@ -890,7 +888,9 @@ void TVerItemList::ReadNewFormat(TFileInput& input) {
     // read bear out, so no room is taken for it in advance.
     const int32_t count = ParseInt(line).value_or(0);
     for (int32_t i = 0; i < count; ++i) {
-        ProcessPendingEvents();
+        if (turn) {
+            turn();
+        }
         auto item = std::make_unique<TVerItem>();
         std::string calculated;
         std::string hash;
@@ -909,13 +909,15 @@ void TVerItemList::ReadNewFormat(TFileInput& input) {
     ParseHashLine(line, ListHash);
 }
 
-void TVerItemList::ReadOldFormat(TFileInput& input) {
+void TVerItemList::ReadOldFormat(TFileInput& input, const std::function<void()>& turn) {
     TTagReader reader(input);
     Description = reader.ReadText();
     CreationDate = reader.ReadDate();
     const int32_t count = reader.ReadInteger();
     for (int32_t i = 0; i < count; ++i) {
-        ProcessPendingEvents();
+        if (turn) {
+            turn();
+        }
         auto item = std::make_unique<TVerItem>();
         item->ReadFromReader(reader);
         AddItem(std::move(item));
@@ -927,33 +929,30 @@ void TVerItemList::ReadOldFormat(TFileInput& input) {
     ListHash = hash;
 }
 
-bool TVerItemList::WriteNewFormat(const std::string& fileName) {
+TStatus TVerItemList::WriteNewFormat(const std::string& fileName,
+                                     const std::function<void()>& turn) {
     TFd fd = OpenForWriting(fileName);
     try {
         TFileOutput out(fd.Get());
-        WriteListLines(*this, out);
+        WriteListLines(*this, out, turn);
         out.Flush();
     } catch (const EWriteError& e) {
-        ShowErr(WriteErrorText(fileName, e.what()));
-        return false;
+        return TStatus::Error(WriteErrorText(fileName, e.what()));
     }
     if (!fd.Close()) {
-        ShowErr(WriteErrorText(fileName, SystemErrorText(errno)));
-        return false;
+        return TStatus::Error(WriteErrorText(fileName, SystemErrorText(errno)));
     }
-    return true;
+    return {};
 }
 
-bool TVerItemList::AppendListHash(const std::string& fileName) {
+TStatus TVerItemList::AppendListHash(const std::string& fileName) {
     if (fileName.find('\0') != std::string::npos) {
-        ShowErr(WriteErrorText(fileName, SystemErrorText(EINVAL)));
-        return false;
+        return TStatus::Error(WriteErrorText(fileName, SystemErrorText(EINVAL)));
     }
     if (!AppendLine(fileName, HashLine(ListHash))) {
-        ShowErr(WriteErrorText(fileName, SystemErrorText(errno)));
-        return false;
+        return TStatus::Error(WriteErrorText(fileName, SystemErrorText(errno)));
     }
-    return true;
+    return {};
 }
 
 // The old format's values up to the list hash: description, date, count and the entries.
@@ -975,7 +974,8 @@ void TVerItemList::WriteHashedPart(TFileOutput& out, const std::function<void()>
     }
 }
 
-bool TVerItemList::WriteOldFormat(const std::string& fileName) {
+// A file that cannot be created fails with its reason like a write that fails.
+TStatus TVerItemList::WriteOldFormat(const std::string& fileName) {
     try {
         TFd fd = OpenForWriting(fileName);
         TFileOutput out(fd.Get());
@@ -985,20 +985,18 @@ bool TVerItemList::WriteOldFormat(const std::string& fileName) {
             throw EWriteError(SystemErrorText(errno));
         }
     } catch (const EWriteError& e) {
-        ShowErr(WriteErrorText(fileName, e.what()));
-        throw EFileError(std::string(kFileWriteError) + fileName + ": " + e.what());
+        return TStatus::Error(WriteErrorText(fileName, e.what()));
     } catch (const EFileError& e) {
-        ShowErr(WriteErrorText(fileName, e.what()));
-        throw;
+        return TStatus::Error(WriteErrorText(fileName, e.what()));
     }
-    return true;
+    return {};
 }
 
 void SetSaveStepHook(std::function<void(const char* step)> hook) {
     saveStepHook() = std::move(hook);
 }
 
-bool TVerItemList::Write(const std::string& fileName) {
+TStatus TVerItemList::Write(const std::string& fileName, const std::function<void()>& turn) {
     CreationDate = Now();
     // The new file is completed beside the target and then renamed over it, so the old
     // file stays as it was until the new one is whole, and after any failure.
@@ -1014,25 +1012,22 @@ bool TVerItemList::Write(const std::string& fileName) {
     try {
         TFileOutput out(scratch.Fd());
         out.StartHash();
-        WriteListLines(*this, out);
+        WriteListLines(*this, out, turn);
         // The list's own hash covers the bytes written so far, hashed as they went out.
         if (!out.EndHash(ListHash)) {
-            ShowErr(WriteErrorText(fileName, kMsgListHashError));
-            return false;
+            return TStatus::Error(WriteErrorText(fileName, kMsgListHashError));
         }
         out.WriteLine(HashLine(ListHash));
         out.Flush();
     } catch (const EWriteError& e) {
-        ShowErr(WriteErrorText(fileName, e.what()));
-        return false;
+        return TStatus::Error(WriteErrorText(fileName, e.what()));
     }
     SaveStep("written");
     scratch.TakeOverMode();
     SaveStep("before rename");
     if (!scratch.Commit()) {
-        ShowErr(WriteErrorText(fileName, SystemErrorText(errno)));
-        return false;
+        return TStatus::Error(WriteErrorText(fileName, SystemErrorText(errno)));
     }
     ListHashCalculated = true;
-    return true;
+    return {};
 }

@@ -131,6 +131,13 @@ static int open_same_for_reading(int path_fd) {
     return open_retrying(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
+/* Closes fd without disturbing errno: a failure's reason outlives the clean-up. */
+static void close_keeping_errno(int fd) {
+    const int saved = errno;
+    (void)close(fd);
+    errno = saved;
+}
+
 static int same_object(const struct stat* a, const struct stat* b) {
     return a->st_dev == b->st_dev && a->st_ino == b->st_ino;
 }
@@ -147,7 +154,7 @@ static int16_t open_regular(const char* path, int* fd_out, off_t* size_out) {
         return HASH_ERR_OPEN;
     }
     if (fstat(path_fd, &judged) != 0) {
-        (void)close(path_fd);
+        close_keeping_errno(path_fd);
         return HASH_ERR_OPEN;
     }
     if (!S_ISREG(judged.st_mode) || on_pseudo_file_system(path_fd, &judged)) {
@@ -156,12 +163,12 @@ static int16_t open_regular(const char* path, int* fd_out, off_t* size_out) {
     }
     call_before_read_open(path_fd);
     fd = open_same_for_reading(path_fd);
-    (void)close(path_fd);
+    close_keeping_errno(path_fd);
     if (fd < 0) {
         return HASH_ERR_OPEN;
     }
     if (fstat(fd, &opened) != 0) {
-        (void)close(fd);
+        close_keeping_errno(fd);
         return HASH_ERR_OPEN;
     }
     if (!S_ISREG(opened.st_mode) || !same_object(&opened, &judged)) {
@@ -242,10 +249,15 @@ static int16_t hash_open_file(int fd, uint8_t* hash, progress_t* progress) {
             }
         }
     }
-    if (owned_block) {
-        free(block);
+    {
+        /* A read's reason stays in errno past the clean-up. */
+        const int saved = errno;
+        if (owned_block) {
+            free(block);
+        }
+        EVP_MD_CTX_free(ctx);
+        errno = saved;
     }
-    EVP_MD_CTX_free(ctx);
     return result;
 }
 
@@ -268,7 +280,7 @@ int16_t HashFileProgress(const char* path, uint8_t* hash, HashProgressFn progres
     }
     progress.size = (uint64_t)size;
     result = hash_open_file(fd, hash, &progress);
-    (void)close(fd);
+    close_keeping_errno(fd);
     return result;
 }
 

@@ -16,7 +16,8 @@
 extern "C" {
 #endif
 
-/* Result codes: 0 is success, every other value a failure. */
+/* Result codes: 0 is success, every other value a failure. After HASH_ERR_OPEN and
+   HASH_ERR_READ errno holds the system's reason. */
 enum {
     HASH_OK = 0,
     HASH_ERR_ARGUMENT = 1,    /* a null path, buffer or stream, or a stream already finished */

@@ -2,7 +2,6 @@
 
 #include "util/cp1251.h"
 #include "util/fd.h"
-#include "util/hooks.h"
 #include "util/paths.h"
 #include "util/scopeexit.h"
 #include "util/text.h"
@@ -192,9 +191,10 @@ bool EntryMatches(const Entry& entry, std::string_view mask) {
 class Search {
   public:
     Search(std::vector<std::string>& list, const std::string& masks, bool recurse, bool& stop,
-           std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong)
+           std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong,
+           const std::function<void()>& turn)
         : list_(list), masks_(SplitMasks(masks)), recurse_(recurse), stop_(stop),
-          unrepresentable_(unrepresentable), tooLong_(tooLong) {}
+          unrepresentable_(unrepresentable), tooLong_(tooLong), turn_(turn) {}
 
     void Run(const std::string& directory, bool isStart) {
         const std::string dir = ExcludeTrailingSlash(directory);
@@ -239,7 +239,7 @@ class Search {
             if (IsHidden(entry)) {
                 continue;
             }
-            ProcessPendingEvents();
+            Turn();
             if (!recurse_ || entry.kind != TDirEntryKind::Directory) {
                 continue;
             }
@@ -274,7 +274,7 @@ class Search {
                 break;
             }
             if (recurse_ && entry.kind == TDirEntryKind::Directory && !IsHidden(entry)) {
-                ProcessPendingEvents();
+                Turn();
                 files += CountFiles(OpenSubdirectory(dir, RawName(entry)));
             }
         }
@@ -317,7 +317,7 @@ class Search {
                 if (!EntryMatches(entry, mask)) {
                     continue;
                 }
-                ProcessPendingEvents();
+                Turn();
                 if (entry.kind != TDirEntryKind::File) {
                     continue;
                 }
@@ -349,6 +349,13 @@ class Search {
     bool& stop_;
     std::vector<std::string>* unrepresentable_;
     std::vector<TLongPathFolder>* tooLong_;
+    const std::function<void()>& turn_;
+
+    void Turn() const {
+        if (turn_) {
+            turn_();
+        }
+    }
 };
 
 } // namespace
@@ -383,7 +390,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 void FindFiles(std::vector<std::string>& list, const std::string& directory,
                const std::string& masks, bool recurse, bool& stop,
-               std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong) {
+               std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong,
+               const std::function<void()>& turn) {
     stop = false;
-    Search(list, masks, recurse, stop, unrepresentable, tooLong).Run(directory, true);
+    Search(list, masks, recurse, stop, unrepresentable, tooLong, turn).Run(directory, true);
 }

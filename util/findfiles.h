@@ -8,9 +8,9 @@
 // masks. Depth first, subdirectories before the directory's own files, each listing sorted
 // by name. Hidden directories are not entered, links to directories are not followed; only
 // regular files and links to regular files are collected. `stop` is read before every entry
-// and every mask; pending events run before every entry. Names that CP1251 cannot hold are
-// skipped and, when `unrepresentable` is given, appended there as UTF-8 full paths.
-// A folder whose matching files cannot be collected because their full paths would be longer
+// and every mask; `turn` runs before every entry, where the caller lets its events run. Names that
+// CP1251 cannot hold are skipped and, when `unrepresentable` is given, appended there as UTF-8 full
+// paths. A folder whose matching files cannot be collected because their full paths would be longer
 // than the system takes (PATH_MAX): every file in it and, when searching subdirectories, below
 // it, counted as the search would have collected them.
 struct TLongPathFolder {
@@ -23,7 +23,8 @@ struct TLongPathFolder {
 void FindFiles(std::vector<std::string>& list, const std::string& directory,
                const std::string& masks, bool recurse, bool& stop,
                std::vector<std::string>* unrepresentable = nullptr,
-               std::vector<TLongPathFolder>* tooLong = nullptr);
+               std::vector<TLongPathFolder>* tooLong = nullptr,
+               const std::function<void()>& turn = {});
 
 // "*" any run, "?" one character, ASCII letters ignoring case; "*.*" matches every name.
 bool MatchesMask(std::string_view name, std::string_view mask);

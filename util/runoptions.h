@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <string>
 
-// Run options read from the command line at start; read by every layer.
+// Run options read from the command line at start; the window and the program read them,
+// the core and the utilities are given what they need.
 struct TRunOptions {
     std::string ProgramDir; // directory of the executable, ending in "/"
     std::string BaseDirOption;

@@ -1,11 +1,10 @@
 // Calculating and checking entries and the list itself, over real files.
 #include "core/verlist.h"
+#include "tests/util/run_list.h"
 
 #include "../util/temp_dir.h"
 #include "util/ansi.h"
 #include "util/files.h"
-#include "util/hooks.h"
-#include "util/runoptions.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +35,6 @@ const std::string kNotCalculated = // значение Хэш-функции н�
     "\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xD5\xFD\xF8-\xF4\xF3\xED\xEA\xF6\xE8\xE8 \xED\xE5 "
     "\xF0\xE0\xF1\xF1\xF7\xE8\xF2\xE0\xED\xEE";
 const std::string kAltered = "\xF4\xE0\xE9\xEB \xE8\xF1\xEA\xE0\xE6\xE5\xED"; // файл искажен
-const std::string kListHashError = // Ошибка расчета Хэш-функции на файл верификации
-    "\xCE\xF8\xE8\xE1\xEA\xE0 \xF0\xE0\xF1\xF7\xE5\xF2\xE0 \xD5\xFD\xF8-\xF4\xF3\xED\xEA\xF6\xE8"
-    "\xE8 \xED\xE0 \xF4\xE0\xE9\xEB \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8";
-const std::string kListAltered = // Файл верификации искажен
-    "\xD4\xE0\xE9\xEB \xE2\xE5\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xE8 \xE8\xF1\xEA\xE0\xE6\xE5\xED";
 const std::string kLineBreakInText =
     Ansi("Текст с переводом строки не может быть записан в файл: ");
 
@@ -100,21 +94,9 @@ class Integrity : public ::testing::Test {
             OldTmpDir = tmp;
         }
         setenv("TMPDIR", Scratch.path().c_str(), 1);
-        SetMessageHooks({
-            [this](const std::string& text) { Messages.push_back(text); },
-            [this](const std::string& text) { Errors.push_back(text); },
-            [this](const std::vector<std::string>& lines) {
-                Errors.insert(Errors.end(), lines.begin(), lines.end());
-            },
-            [](const std::string&) { return false; },
-        });
-        RunOptions().CloseAfterRun = false;
     }
 
     void TearDown() override {
-        SetMessageHooks({});
-        SetProcessEventsHook({});
-        RunOptions().CloseAfterRun = false;
         if (OldTmpDir) {
             setenv("TMPDIR", OldTmpDir->c_str(), 1);
         } else {
@@ -143,8 +125,6 @@ class Integrity : public ::testing::Test {
     TempDir Scratch; // created before TMPDIR points into it
     TempDir Dir;
     std::optional<std::string> OldTmpDir;
-    std::vector<std::string> Messages;
-    std::vector<std::string> Errors;
 };
 
 // ---- One entry ----------------------------------------------------------------------
@@ -384,18 +364,15 @@ TEST_P(ListHash, IsTheHashOfTheWrittenListAndWritesNoFile) {
         list->NewFormat = GetParam();
         shape.fill(*list);
         int events = 0;
-        SetProcessEventsHook([&] {
+        THashValue hash = kSentinel;
+        ASSERT_TRUE(list->GetHash(hash, [&] {
             ++events;
             EXPECT_TRUE(ScratchFiles().empty());
-        });
-        THashValue hash = kSentinel;
-        ASSERT_TRUE(list->GetHash(hash));
-        SetProcessEventsHook({});
+        }));
         EXPECT_EQ(events, list->NewFormat ? list->Count() : 0);
         EXPECT_TRUE(ScratchFiles().empty());
         EXPECT_EQ(hash, WrittenListValue(*list));
     }
-    EXPECT_TRUE(Errors.empty());
 }
 
 // Nothing is written, so neither a full disk nor a temporary folder that cannot take a file
@@ -415,7 +392,6 @@ TEST_P(ListHash, NeedsNoRoomAndNoTemporaryFolder) {
         }
         EXPECT_EQ(hash, expected) << tmpdir;
     }
-    EXPECT_TRUE(Errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ListHash, ::testing::Bool(),
@@ -427,15 +403,13 @@ TEST_F(Integrity, ListHashOfAnUnwritableTextFailsWithItsReason) {
     auto list = NewList();
     list->Description = UnwritableText();
     THashValue hash = kSentinel;
-    EXPECT_FALSE(list->GetHash(hash));
+    const TStatus failed = list->GetHash(hash);
+    EXPECT_FALSE(failed.Ok());
     EXPECT_EQ(hash, kSentinel);
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0].rfind(kLineBreakInText, 0), 0u) << Errors[0];
+    EXPECT_EQ(failed.Text().rfind(kLineBreakInText, 0), 0u) << failed.Text();
 
-    Errors.clear();
     list->NewFormat = false;
     EXPECT_TRUE(list->GetHash(hash));
-    EXPECT_TRUE(Errors.empty());
     EXPECT_TRUE(ScratchFiles().empty());
 }
 
@@ -457,18 +431,17 @@ class WholeList : public Integrity {
         return list;
     }
 
-    // Hooks the event step and returns the counts of handled entries it saw.
-    std::shared_ptr<std::vector<int>> Watch(const TVerItemList& list,
-                                            std::function<bool(const TVerItem&)> done) {
-        auto seen = std::make_shared<std::vector<int>>();
-        SetProcessEventsHook([&list, done, seen] {
+    // A turn of the run that records the counts of handled entries it saw into `seen`.
+    static std::function<void()> Watch(const TVerItemList& list,
+                                       std::function<bool(const TVerItem&)> done,
+                                       std::vector<int>& seen) {
+        return [&list, done, &seen] {
             int handled = 0;
             for (int i = 0; i < list.Count(); ++i) {
                 handled += done(list.Items(i)) ? 1 : 0;
             }
-            seen->push_back(handled);
-        });
-        return seen;
+            seen.push_back(handled);
+        };
     }
 
     // Exactly one event step before each entry.
@@ -493,13 +466,13 @@ TEST_F(WholeList, CalcAllCalculatesEveryEntryAndTheListHash) {
     list->Version = "1.0";
     list->CheckedCount = 7;
     list->ErrorCount = 7;
-    const auto seen =
-        Watch(*list, [](const TVerItem& item) { return item.CalcMessage != "pending"; });
+    std::vector<int> seen;
+    CalcWholeList(
+        *list,
+        Watch(
+            *list, [](const TVerItem& item) { return item.CalcMessage != "pending"; }, seen));
 
-    list->CalcAll();
-
-    ExpectOneStepPerEntry(*seen, list->Count());
-    SetProcessEventsHook({});
+    ExpectOneStepPerEntry(seen, list->Count());
     EXPECT_EQ(list->Items(0).Hash, kAbcHash);
     EXPECT_EQ(list->Items(1).CalcMessage, kNotFound);
     EXPECT_EQ(list->Items(2).CalcMessage, kHashError);
@@ -512,15 +485,13 @@ TEST_F(WholeList, CalcAllCalculatesEveryEntryAndTheListHash) {
     EXPECT_EQ(list->ListHash, hash);
     EXPECT_EQ(list->CheckedCount, 0);
     EXPECT_EQ(list->ErrorCount, 2); // the missing file and the FIFO
-    EXPECT_TRUE(Errors.empty());
-    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(WholeList, CalcAllKeepsTheListHashWhenItCannotBeComputed) {
     auto list = MixedList();
     list->Description = UnwritableText();
     list->ListHash = kSentinel;
-    list->CalcAll();
+    EXPECT_EQ(CalcWholeList(*list).ListHashError.rfind(kLineBreakInText, 0), 0u);
     EXPECT_EQ(list->ListHash, kSentinel);
     EXPECT_FALSE(list->ListHashCalculated);
     EXPECT_EQ(list->Items(0).Hash, kAbcHash);
@@ -529,25 +500,26 @@ TEST_F(WholeList, CalcAllKeepsTheListHashWhenItCannotBeComputed) {
 
 TEST_F(WholeList, CheckAllCountsEveryEntryAndComparesTheListHash) {
     auto list = MixedList();
-    list->CalcAll();
+    CalcWholeList(*list);
     list->CheckedCount = 0;
-    const auto seen = Watch(*list, [](const TVerItem& item) { return item.Checked; });
+    std::vector<int> seen;
+    const TCheckReport report =
+        CheckWholeList(*list, Watch(
+                                  *list, [](const TVerItem& item) { return item.Checked; }, seen));
 
-    EXPECT_FALSE(list->CheckAll());
-
-    ExpectOneStepPerEntry(*seen, list->Count());
-    // The three entries that could not be calculated fail; the list itself is intact.
+    EXPECT_FALSE(report.Passed());
+    ExpectOneStepPerEntry(seen, list->Count());
+    // The three entries that could not be calculated fail; the list's hash is not compared.
     EXPECT_EQ(list->CheckedCount, 5);
     EXPECT_EQ(list->ErrorCount, 3);
-    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(report.ListHash, TListHashVerdict::NotCompared);
 
     auto intact = NewList();
     intact->AddItem(Item("./a.txt"));
-    intact->CalcAll();
-    EXPECT_TRUE(intact->CheckAll());
+    CalcWholeList(*intact);
+    EXPECT_TRUE(CheckWholeList(*intact).Passed());
     EXPECT_EQ(intact->CheckedCount, 1);
     EXPECT_EQ(intact->ErrorCount, 0);
-    EXPECT_TRUE(Errors.empty());
 }
 
 // The comparison does not trust ListHashCalculated either way.
@@ -557,66 +529,17 @@ TEST_F(WholeList, CheckAllComparesWhateverListHashCalculatedSays) {
     list->AddItem(Item("./a.txt", true, kAbcHash));
     ASSERT_TRUE(list->GetHash(list->ListHash));
     list->ListHashCalculated = false;
-    EXPECT_TRUE(list->CheckAll());
-    EXPECT_TRUE(Errors.empty());
+    EXPECT_TRUE(CheckWholeList(*list).Passed());
 
     // A list that never had its hash computed cannot pass.
     auto fresh = NewList();
     fresh->AddItem(Item("./a.txt", true, kAbcHash));
-    fresh->AddItem(Item("./missing", true, kAbcHash));
-    EXPECT_FALSE(fresh->CheckAll());
-    EXPECT_EQ(fresh->CheckedCount, 2);
-    EXPECT_EQ(fresh->ErrorCount, 2); // the missing file and the list
-    EXPECT_EQ(Errors, std::vector<std::string>{kListAltered});
+    const TCheckReport report = CheckWholeList(*fresh);
+    EXPECT_FALSE(report.Passed());
+    EXPECT_EQ(report.ListHash, TListHashVerdict::Altered);
+    EXPECT_EQ(fresh->CheckedCount, 1);
+    EXPECT_EQ(fresh->ErrorCount, 1); // the list
 }
-
-struct ListFailureCase {
-    const char* name;
-    bool closeAfterRun;
-    bool hashFails;
-    std::vector<std::string>
-        shown; // after the reason GetHash shows, when the list cannot be written
-};
-void PrintTo(const ListFailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class CheckAllListFailure : public WholeList,
-                            public ::testing::WithParamInterface<ListFailureCase> {};
-
-// An unattended run that ends by itself shows nothing of its own about the list.
-TEST_P(CheckAllListFailure, ShowsOneMessageUnlessTheRunClosesItself) {
-    const ListFailureCase& c = GetParam();
-    MakeFile(Dir / "a.txt", "abc");
-    auto list = NewList();
-    list->AddItem(Item("./a.txt", true, kAbcHash));
-    list->AddItem(Item("./missing", true, kAbcHash));
-    RunOptions().CloseAfterRun = c.closeAfterRun;
-    if (c.hashFails) {
-        list->Description = UnwritableText();
-    }
-    const bool result = list->CheckAll();
-
-    EXPECT_FALSE(result);
-    EXPECT_EQ(list->CheckedCount, 2);
-    EXPECT_EQ(list->ErrorCount, 2);
-    std::vector<std::string> shown = Errors;
-    if (c.hashFails) {
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.front().rfind(kLineBreakInText, 0), 0u);
-        shown.erase(shown.begin());
-    }
-    EXPECT_EQ(shown, c.shown);
-    EXPECT_TRUE(ScratchFiles().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CheckAllListFailure,
-                         ::testing::Values(ListFailureCase{"Altered", false, false, {kListAltered}},
-                                           ListFailureCase{"AlteredClose", true, false, {}},
-                                           ListFailureCase{
-                                               "HashError", false, true, {kListHashError}},
-                                           ListFailureCase{"HashErrorClose", true, true, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Calculate, save, read back, check ----------------------------------------------
 
@@ -633,14 +556,15 @@ class WholeCheck : public WholeList {
         list->AddItem(Item("./a.txt"));
         list->AddItem(Item("./sub/b.txt"));
         list->AddItem(Item(Dir / "empty"));
-        list->CalcAll();
+        CalcWholeList(*list);
         ASSERT_EQ(list->ErrorCount, 0);
         ASSERT_TRUE(list->Write(VrfFile));
     }
 
     std::unique_ptr<TVerItemList> ReadBack() {
         auto list = NewList();
-        EXPECT_TRUE(list->Read(VrfFile));
+        const TStatus read = list->Read(VrfFile);
+        EXPECT_TRUE(read.Ok()) << read.Text();
         return list;
     }
 
@@ -649,21 +573,21 @@ class WholeCheck : public WholeList {
 
 TEST_F(WholeCheck, SavedListPassesUntilAFileChanges) {
     auto list = ReadBack();
-    EXPECT_TRUE(list->CheckAll());
+    EXPECT_TRUE(CheckWholeList(*list).Passed());
     EXPECT_EQ(list->CheckedCount, 3);
     EXPECT_EQ(list->ErrorCount, 0);
-    EXPECT_TRUE(Errors.empty());
 
     std::fstream file(Dir / "sub/b.txt", std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(3);
     file.put('X');
     file.close();
 
-    EXPECT_FALSE(list->CheckAll());
+    const TCheckReport report = CheckWholeList(*list);
+    EXPECT_FALSE(report.Passed());
     EXPECT_EQ(list->ErrorCount, 1);
     EXPECT_EQ(list->Items(1).CheckMessage, kAltered);
     EXPECT_TRUE(list->Items(0).CheckPassed);
-    EXPECT_TRUE(Errors.empty()); // the list itself is unchanged
+    EXPECT_EQ(report.ListHash, TListHashVerdict::NotCompared);
     EXPECT_TRUE(ScratchFiles().empty());
 }
 
@@ -682,10 +606,10 @@ TEST_F(WholeCheck, UnsavedChangesOfTheListAreCaught) {
         MakeFile(Dir / "a.txt", "first file");
         auto list = ReadBack();
         edits[i](*list);
-        Errors.clear();
-        EXPECT_FALSE(list->CheckAll());
+        const TCheckReport report = CheckWholeList(*list);
+        EXPECT_FALSE(report.Passed());
         EXPECT_EQ(list->ErrorCount, 1);
-        EXPECT_EQ(Errors, std::vector<std::string>{kListAltered});
+        EXPECT_EQ(report.ListHash, TListHashVerdict::Altered);
     }
 }
 
@@ -713,14 +637,13 @@ TEST_F(WholeCheck, OldFormatListPassesAndCatchesChanges) {
     }
 
     auto list = NewList();
-    ASSERT_TRUE(list->Read(oldFile)) << (Errors.empty() ? "" : Utf8(Errors.back()));
+    const TStatus read = list->Read(oldFile);
+    ASSERT_TRUE(read.Ok()) << Utf8(read.Text());
     ASSERT_FALSE(list->NewFormat);
-    EXPECT_TRUE(list->CheckAll());
-    EXPECT_TRUE(Errors.empty());
+    EXPECT_TRUE(CheckWholeList(*list).Passed());
 
     list->Description.clear();
-    EXPECT_FALSE(list->CheckAll());
-    EXPECT_EQ(Errors, std::vector<std::string>{kListAltered});
+    EXPECT_EQ(CheckWholeList(*list).ListHash, TListHashVerdict::Altered);
 }
 
 } // namespace

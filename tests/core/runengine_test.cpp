@@ -5,7 +5,6 @@
 #include "core/runengine.h"
 
 #include "../util/temp_dir.h"
-#include "util/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +209,7 @@ TEST_F(RunEngineTest, ResultsAreAppliedInListOrderWhenLaterFilesFinishFirst) {
     SetRunHasher([](const std::string& path, THashProgress&) {
         const int n = std::stoi(path.substr(path.rfind('/') + 1));
         std::this_thread::sleep_for(std::chrono::microseconds((kEntries - n) * 300));
-        TFileResult result{TFileResult::TOutcome::Hashed, {}};
+        TFileResult result{.Outcome = TFileResult::TOutcome::Hashed};
         result.Hash.fill(static_cast<uint8_t>(n));
         return result;
     });
@@ -244,7 +243,7 @@ TEST_F(RunEngineTest, StopInsideAFileLeavesThatEntryUntouched) {
         SetRunWorkers(workers);
         std::atomic<bool> blocking{false};
         SetRunHasher([&blocking](const std::string& path, THashProgress& progress) {
-            TFileResult result{TFileResult::TOutcome::Hashed, {}};
+            TFileResult result{.Outcome = TFileResult::TOutcome::Hashed};
             result.Hash.fill(0x11);
             if (path.ends_with("/2")) {
                 progress.Start(1 << 30);
@@ -297,7 +296,7 @@ TEST_F(RunEngineTest, FailureInAWorkerIsPassedOnAndLeavesNoThread) {
             if (path.ends_with("/3")) {
                 throw std::runtime_error("worker failed");
             }
-            TFileResult result{TFileResult::TOutcome::Hashed, {}};
+            TFileResult result{.Outcome = TFileResult::TOutcome::Hashed};
             result.Hash.fill(0x22);
             return result;
         });
@@ -333,7 +332,7 @@ TEST_F(RunEngineTest, CallingThreadTurnsWhileAFileIsHashed) {
                 progress.Report(done);
                 std::this_thread::sleep_for(10ms);
             }
-            return TFileResult{TFileResult::TOutcome::Hashed, {}};
+            return TFileResult{.Outcome = TFileResult::TOutcome::Hashed};
         });
         TVerItemList list("/data/");
         auto item = std::make_unique<TVerItem>();
@@ -359,9 +358,7 @@ TEST_F(RunEngineTest, CallingThreadTurnsWhileAFileIsHashed) {
 
 // The list's own hash turns as the run does, through its observer: a window that paces its
 // events by the observer is not made to run them for every entry of a long list.
-TEST_F(RunEngineTest, ListHashTurnsThroughTheObserverNotTheEventsOfEveryEntry) {
-    int hookCalls = 0;
-    SetProcessEventsHook([&] { ++hookCalls; });
+TEST_F(RunEngineTest, ListHashTurnsThroughTheObserver) {
     TVerItemList list("/data/");
     for (int i = 0; i < 50; ++i) {
         auto item = std::make_unique<TVerItem>();
@@ -370,7 +367,6 @@ TEST_F(RunEngineTest, ListHashTurnsThroughTheObserverNotTheEventsOfEveryEntry) {
     }
     for (const TRunKind kind : {TRunKind::Check, TRunKind::Calc}) {
         SCOPED_TRACE(kind == TRunKind::Check ? "check" : "calc");
-        hookCalls = 0;
         int turnsInListHash = 0;
         bool entriesOver = false;
         TRecorder recorder;
@@ -380,10 +376,8 @@ TEST_F(RunEngineTest, ListHashTurnsThroughTheObserverNotTheEventsOfEveryEntry) {
         };
         RunEntries(list, {.Kind = kind, .ListHash = true}, recorder);
         EXPECT_TRUE(recorder.ListHashComputed);
-        EXPECT_EQ(hookCalls, 0);
         EXPECT_EQ(turnsInListHash, 50);
     }
-    SetProcessEventsHook({});
 }
 
 } // namespace

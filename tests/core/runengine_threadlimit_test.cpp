@@ -39,7 +39,7 @@ TEST_F(ThreadLimitTest, RunGoesOnWithTheWorkersThatCouldBeStarted) {
                 const std::lock_guard lock(mutex);
                 hashedOn.insert(std::this_thread::get_id());
             }
-            TFileResult result{TFileResult::TOutcome::Hashed, {}};
+            TFileResult result{.Outcome = TFileResult::TOutcome::Hashed};
             result.Hash.fill(static_cast<uint8_t>(n));
             return result;
         });

@@ -5,7 +5,6 @@
 #include "core/verlist.h"
 #include "util/ansi.h"
 #include "util/files.h"
-#include "util/hooks.h"
 #include "util/text.h"
 
 #include <gtest/gtest.h>
@@ -132,22 +131,26 @@ class VrfFileTest : public ::testing::Test {
         std::string pattern = (fs::temp_directory_path() / "quelt-vrf-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         Dir = pattern;
-        MessageHooks hooks;
-        hooks.showErr = [this](const std::string& text) { Errors.push_back(text); };
-        SetMessageHooks(hooks);
-        SetProcessEventsHook([this] { ++Events; });
     }
     void TearDown() override {
-        SetMessageHooks({});
-        SetProcessEventsHook({});
         fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(Dir);
     }
     std::string Path(const std::string& name) const { return Dir + "/" + name; }
+    // The failure's text kept as the window would show it.
+    TStatus Note(TStatus status) {
+        if (!status.Ok())
+            Errors.push_back(status.Text());
+        return status;
+    }
+    // A turn that counts the event steps.
+    std::function<void()> Turn() {
+        return [this] { ++Events; };
+    }
     // Writes the bytes to a file and reads it into `list`.
     bool ReadBytes(const std::string& bytes, TVerItemList& list) {
         WriteAll(Path("in.vrf"), bytes);
-        return list.Read(Path("in.vrf"));
+        return Note(list.Read(Path("in.vrf"), Turn())).Ok();
     }
     // The only message shown, which must be the reading failure of in.vrf.
     std::string ReadFailureReason() const {
@@ -205,12 +208,12 @@ TEST(DateHexText, WritesMemoryOrderAndReadsBackOnlyEightHexBytes) {
 TEST_F(VrfFileTest, WriteNewFormatProducesTheExactLines) {
     TVerItemList list("/p/");
     FillSample(list);
-    ASSERT_TRUE(list.WriteNewFormat(Path("a.vrf")));
+    ASSERT_TRUE(Note(list.WriteNewFormat(Path("a.vrf"), Turn())));
     EXPECT_EQ(ReadAll(Path("a.vrf")), SampleLines());
     EXPECT_EQ(Events, 2); // once per entry
 
     list.ListHash = Ramp();
-    ASSERT_TRUE(list.AppendListHash(Path("a.vrf")));
+    ASSERT_TRUE(Note(list.AppendListHash(Path("a.vrf"))));
     EXPECT_EQ(ReadAll(Path("a.vrf")), SampleLines() + Lines({RampLine()}));
     EXPECT_TRUE(Errors.empty());
 }
@@ -222,7 +225,7 @@ TEST_F(VrfFileTest, WriteAppendsTheHashOfAllPrecedingBytes) {
             FillSample(list);
         }
         const TDateTime before = Now();
-        ASSERT_TRUE(list.Write(Path("a.vrf")));
+        ASSERT_TRUE(Note(list.Write(Path("a.vrf"), Turn())));
         EXPECT_GE(list.CreationDate, before);
         EXPECT_LE(list.CreationDate, Now());
         EXPECT_TRUE(list.ListHashCalculated);
@@ -246,11 +249,11 @@ TEST_F(VrfFileTest, WriteThenReadGivesTheListBack) {
     FillSample(list);
     list.Version = "1.9";
     list.AddItem(Item("/cr\rin/name\r")); // a CR that is not before LF stays in the name
-    ASSERT_TRUE(list.Write(Path("a.vrf")));
+    ASSERT_TRUE(Note(list.Write(Path("a.vrf"), Turn())));
 
     TVerItemList back("/p/");
     Events = 0;
-    ASSERT_TRUE(back.Read(Path("a.vrf")));
+    ASSERT_TRUE(Note(back.Read(Path("a.vrf"), Turn())));
     EXPECT_EQ(Events, 3);
     EXPECT_TRUE(back.NewFormat);
     EXPECT_TRUE(back.ListHashCalculated);
@@ -361,17 +364,17 @@ TEST_F(VrfFileTest, AnythingButTheExactHeaderIsReadAsOldFormat) {
 TEST_F(VrfFileTest, FilesThatCannotBeReadAtAll) {
     TVerItemList list("/p/");
     list.Description = "kept";
-    EXPECT_THROW(list.Read(Path("missing.vrf")), EFileError);
+    EXPECT_THROW(Note(list.Read(Path("missing.vrf"), Turn())), EFileError);
     // A zero byte would cut the name short and open another file.
     WriteAll(Path("a"), kHeader);
-    EXPECT_THROW(list.Read(Path("a") + std::string(1, '\0') + "b"), EFileError);
+    EXPECT_THROW(Note(list.Read(Path("a") + std::string(1, '\0') + "b", Turn())), EFileError);
     EXPECT_FALSE(list.NewFormat);
     EXPECT_EQ(list.Description, "kept");
     EXPECT_TRUE(Errors.empty());
 
     // A directory opens but its first bytes cannot be read.
     fs::create_directory(Path("dir.vrf"));
-    EXPECT_FALSE(list.Read(Path("dir.vrf")));
+    EXPECT_FALSE(Note(list.Read(Path("dir.vrf"), Turn())));
     ASSERT_EQ(Errors.size(), 1u);
     const std::string prefix = Ansi("Ошибка чтения заголовка файла верификации") + "\r\n";
     EXPECT_EQ(Errors[0].substr(0, prefix.size()), prefix);
@@ -482,7 +485,7 @@ TEST_F(VrfFileTest, WriteOldFormatProducesTheExactValues) {
     FillSample(list);
     const std::string longName = "/" + std::string(300, 'n');
     list.AddItem(Item(longName));
-    ASSERT_TRUE(list.WriteOldFormat(Path("old.bin")));
+    ASSERT_TRUE(Note(list.WriteOldFormat(Path("old.bin"))));
     EXPECT_EQ(Events, 0); // the old format's writer does not let events run
 
     THashValue zero{};
@@ -504,7 +507,7 @@ TEST_F(VrfFileTest, WriteOldFormatProducesTheExactValues) {
     // What the writer produces, followed by the list hash, reads back as the same list.
     WriteAll(Path("in.vrf"), expected.HashChars(Ramp()).bytes);
     TVerItemList back("/p/");
-    ASSERT_TRUE(back.Read(Path("in.vrf")));
+    ASSERT_TRUE(Note(back.Read(Path("in.vrf"), Turn())));
     EXPECT_EQ(back.Description, list.Description);
     ASSERT_EQ(back.Count(), 3);
     EXPECT_EQ(back.Strings(1), list.Strings(1));
@@ -578,7 +581,7 @@ TEST_F(VrfFileTest, FailedSaveLeavesTheOldFileAsItWas) {
 
     {
         const FileSizeLimit limit(4096);
-        EXPECT_FALSE(list.Write(target));
+        EXPECT_FALSE(Note(list.Write(target, Turn())));
     }
     // The system's reason on the second line.
     EXPECT_EQ(Errors, std::vector<std::string>{writeError + "\r\n" + SystemErrorText(EFBIG)});
@@ -590,7 +593,7 @@ TEST_F(VrfFileTest, FailedSaveLeavesTheOldFileAsItWas) {
     // shown on one line, so that it cannot forge a line of the message or the log.
     Errors.clear();
     list.Description = "two\nlines";
-    EXPECT_FALSE(list.Write(target));
+    EXPECT_FALSE(Note(list.Write(target, Turn())));
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], writeError + "\r\n" +
                              Ansi("Текст с переводом строки не может быть записан в файл: ") +
@@ -600,7 +603,7 @@ TEST_F(VrfFileTest, FailedSaveLeavesTheOldFileAsItWas) {
 
     // A successful save replaces the file and keeps its permissions.
     list.Description = "one line";
-    ASSERT_TRUE(list.Write(target));
+    ASSERT_TRUE(Note(list.Write(target, Turn())));
     EXPECT_EQ(ReadAll(target).substr(0, kHeader.size()), kHeader);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
     EXPECT_EQ(Leftovers("a.vrf"), std::vector<std::string>{});
@@ -622,7 +625,7 @@ TEST_F(VrfFileTest, KilledSaveLeavesAtMostItsScratchFileWhichTheNextSaveRemoves)
                 if (std::string_view(now) == step)
                     ::_exit(0); // killed here
             });
-            list.Write(target);
+            (void)list.Write(target);
             ::_exit(1);
         }
         int status = 0;
@@ -644,7 +647,7 @@ TEST_F(VrfFileTest, KilledSaveLeavesAtMostItsScratchFileWhichTheNextSaveRemoves)
                 EXPECT_EQ(Leftovers("a.vrf").size(), 1u) << "the dead save's file is gone first";
             }
         });
-        ASSERT_TRUE(list.Write(target));
+        ASSERT_TRUE(Note(list.Write(target, Turn())));
         SetSaveStepHook({});
         EXPECT_EQ(Leftovers("a.vrf"), std::vector<std::string>{});
         WriteAll(target, "old contents");
@@ -661,7 +664,7 @@ TEST_F(VrfFileTest, SaveKeepsTheOwnerOfTheReplacedFile) {
     WriteAll(target, "old");
     ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
     TVerItemList list("/p/");
-    ASSERT_TRUE(list.Write(target));
+    ASSERT_TRUE(Note(list.Write(target, Turn())));
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -671,13 +674,13 @@ TEST_F(VrfFileTest, SaveKeepsTheOwnerOfTheReplacedFile) {
 TEST_F(VrfFileTest, SaveThatCannotCreateItsFileThrows) {
     TVerItemList list("/p/");
     fs::create_directory(Path("dir.vrf"));
-    EXPECT_THROW(list.Write(Path("dir.vrf")), EFileError);
+    EXPECT_THROW(Note(list.Write(Path("dir.vrf"), Turn())), EFileError);
     EXPECT_TRUE(fs::is_directory(Path("dir.vrf")));
-    EXPECT_THROW(list.Write(Path("missing/a.vrf")), EFileError);
-    EXPECT_THROW(list.WriteNewFormat(Path("missing/a.vrf")), EFileError);
+    EXPECT_THROW(Note(list.Write(Path("missing/a.vrf"), Turn())), EFileError);
+    EXPECT_THROW(Note(list.WriteNewFormat(Path("missing/a.vrf"), Turn())), EFileError);
     const std::string zeroByte = Path("a") + std::string(1, '\0') + "b";
-    EXPECT_THROW(list.Write(zeroByte), EFileError);
-    EXPECT_THROW(list.WriteNewFormat(zeroByte), EFileError);
+    EXPECT_THROW(Note(list.Write(zeroByte, Turn())), EFileError);
+    EXPECT_THROW(Note(list.WriteNewFormat(zeroByte, Turn())), EFileError);
     EXPECT_FALSE(fs::exists(Path("a")));
     EXPECT_TRUE(Errors.empty());
     EXPECT_NE(list.CreationDate, 0.0); // set before the failure
@@ -686,7 +689,7 @@ TEST_F(VrfFileTest, SaveThatCannotCreateItsFileThrows) {
         fs::create_directory(Path("ro"));
         WriteAll(Path("ro/a.vrf"), "old");
         fs::permissions(Path("ro"), fs::perms(0555));
-        EXPECT_THROW(list.Write(Path("ro/a.vrf")), EFileError);
+        EXPECT_THROW(Note(list.Write(Path("ro/a.vrf"), Turn())), EFileError);
         EXPECT_EQ(ReadAll(Path("ro/a.vrf")), "old");
         fs::permissions(Path("ro"), fs::perms::owner_all);
     }
@@ -696,7 +699,7 @@ TEST_F(VrfFileTest, SaveThroughASymbolicLinkReplacesTheLinkedFile) {
     WriteAll(Path("real.vrf"), "old");
     fs::create_symlink("real.vrf", Path("link.vrf"));
     TVerItemList list("/p/");
-    ASSERT_TRUE(list.Write(Path("link.vrf")));
+    ASSERT_TRUE(Note(list.Write(Path("link.vrf"), Turn())));
     EXPECT_TRUE(fs::is_symlink(Path("link.vrf")));
     EXPECT_EQ(ReadAll(Path("real.vrf")).substr(0, kHeader.size()), kHeader);
 }
@@ -711,36 +714,32 @@ TEST_F(VrfFileTest, WriterFailuresAreReportedWithTheSystemsReason) {
     const std::string target = Path("a.vrf");
     {
         const FileSizeLimit limit(100);
-        EXPECT_FALSE(list.WriteNewFormat(target));
+        EXPECT_FALSE(Note(list.WriteNewFormat(target, Turn())));
     }
     EXPECT_EQ(Errors, writeError(target, EFBIG));
 
     Errors.clear();
-    EXPECT_FALSE(list.AppendListHash(Path("missing/a.vrf")));
+    EXPECT_FALSE(Note(list.AppendListHash(Path("missing/a.vrf"))));
     EXPECT_EQ(Errors, writeError(Path("missing/a.vrf"), ENOENT));
     Errors.clear();
     WriteAll(Path("full.vrf"), "0123456789");
     {
         const FileSizeLimit limit(10);
-        EXPECT_FALSE(list.AppendListHash(Path("full.vrf")));
+        EXPECT_FALSE(Note(list.AppendListHash(Path("full.vrf"))));
     }
     EXPECT_EQ(Errors, writeError(Path("full.vrf"), EFBIG));
 
-    // The old-format writer reports and passes the failure on.
+    // The old-format writer fails the same way.
     Errors.clear();
-    try {
-        list.WriteOldFormat(Path("missing/a.bin"));
-        ADD_FAILURE() << "no failure";
-    } catch (const EFileError& e) {
-        ASSERT_EQ(Errors.size(), 1u);
-        EXPECT_EQ(Errors[0],
-                  Ansi("Ошибка записи в файл ") + Path("missing/a.bin") + "\r\n" + e.what());
-        EXPECT_NE(Errors[0].find(SystemErrorText(ENOENT)), std::string::npos) << Errors[0];
-    }
+    EXPECT_FALSE(Note(list.WriteOldFormat(Path("missing/a.bin"))));
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].rfind(Ansi("Ошибка записи в файл ") + Path("missing/a.bin") + "\r\n", 0),
+              0u);
+    EXPECT_NE(Errors[0].find(SystemErrorText(ENOENT)), std::string::npos) << Errors[0];
     Errors.clear();
     {
         const FileSizeLimit limit(10);
-        EXPECT_THROW(list.WriteOldFormat(Path("a.bin")), EFileError);
+        EXPECT_FALSE(Note(list.WriteOldFormat(Path("a.bin"))));
     }
     EXPECT_EQ(Errors, writeError(Path("a.bin"), EFBIG));
 }

@@ -5,7 +5,6 @@
 #include "tests/util/temp_dir.h"
 #include "util/ansi.h"
 #include "util/files.h"
-#include "util/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +106,6 @@ ReadOutcome ReadUnderLimit(const std::string& path, size_t headroom) {
     if (pid == 0) {
         ::close(fds[0]);
         std::string error;
-        MessageHooks hooks;
-        hooks.showErr = [&error](const std::string& text) { error = text; };
-        SetMessageHooks(hooks);
         std::string report;
         {
             TVerItemList list("/");
@@ -118,7 +114,9 @@ ReadOutcome ReadUnderLimit(const std::string& path, size_t headroom) {
             limit.rlim_cur = AddressSpaceInUse() + headroom;
             ::setrlimit(RLIMIT_AS, &limit);
             try {
-                const bool read = list.Read(path);
+                const TStatus status = list.Read(path);
+                const bool read = status.Ok();
+                error = status.Text();
                 report = "0 " + std::to_string(read) + " " + std::to_string(list.Count()) + " " +
                          std::to_string(list.Description.size()) + "\n" + error;
             } catch (...) {

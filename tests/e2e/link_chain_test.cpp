@@ -5,8 +5,8 @@
 #include "app/startup.h"
 #include "core/verlist.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/hooks.h"
 #include "util/files.h"
-#include "util/hooks.h"
 #include "util/log.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "tests/e2e/lists.h"
+#include "tests/util/run_list.h"
 
 #include "tests/util/date_text.h"
 
@@ -19,7 +20,7 @@ std::string WriteList(const std::string& vrfPath, const std::vector<std::string>
         item->FileName = Ansi(name);
         list.AddItem(std::move(item));
     }
-    list.CalcAll();
+    CalcWholeList(list);
     EXPECT_EQ(list.ErrorCount, 0) << "a listed file is missing";
     EXPECT_TRUE(list.Write(Ansi(vrfPath)));
     return DateTimeToStr(list.CreationDate);

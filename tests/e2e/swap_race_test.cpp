@@ -7,8 +7,8 @@
 #include "core/verlist.h"
 #include "tests/e2e/run_program.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/hooks.h"
 #include "util/files.h"
-#include "util/hooks.h"
 #include "util/log.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ class SwapRace : public ::testing::TestWithParam<TRace> {
             switch (GetParam().Write) {
             case TWrite::Save: {
                 TVerItemList list("/p/");
-                list.Write(name);
+                (void)list.Write(name);
                 break;
             }
             case TWrite::LogAppend:

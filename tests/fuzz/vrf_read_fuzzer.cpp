@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A text holding a line break cannot be saved in the current format (refused, false).
     if (list.WriteNewFormat(output.Path()) && list.AppendListHash(output.Path())) {
         TVerItemList back("/nonexistent/");
-        Require(back.Read(output.Path()));
+        Require(back.Read(output.Path()).Ok());
         Require(back.NewFormat);
         RequireSameList(list, back);
     }

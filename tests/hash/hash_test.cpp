@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -246,6 +248,12 @@ TEST_F(HashFileTest, FailsOnUnreadableFile) {
     }
     Digest d;
     EXPECT_NE(Hash(p.c_str(), d), 0);
+    // The system's reason is left in errno for the caller to report.
+    errno = 0;
+    const int16_t code = HashFile(p.c_str(), d.data());
+    const int error = errno;
+    EXPECT_EQ(code, HASH_ERR_OPEN);
+    EXPECT_EQ(error, EACCES);
 }
 
 // "Regular" files of the kernel's pseudo file systems are refused before any byte is read:

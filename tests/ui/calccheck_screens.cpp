@@ -9,14 +9,15 @@
 //     check_large_file.png   Check all part-way through one large file: the bar inside the
 //                         file, the status line naming it
 #include "core/verlist.h"
+#include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>
@@ -93,9 +94,9 @@ int main(int argc, char** argv) {
         item->FileName = "./" + name;
         list.AddItem(std::move(item));
     }
-    list.CalcAll();
+    CalcWholeList(list);
     const std::string vrf = dir / "daily.vrf";
-    list.Write(vrf);
+    (void)list.Write(vrf);
 
     RunOptions().CheckFileOption = vrf;
     RunOptions().BaseDirOption = dir / "data";
@@ -147,9 +148,9 @@ int main(int argc, char** argv) {
         item->FileName = path;
         archive.AddItem(std::move(item));
     }
-    archive.CalcAll();
+    CalcWholeList(archive);
     const std::string archiveVrf = dir / "archive.vrf";
-    archive.Write(archiveVrf);
+    (void)archive.Write(archiveVrf);
     SetFileDialogHook(
         [&](const TFileDialogRequest&) { return QStringList{QString::fromStdString(archiveVrf)}; });
     form.findChild<QAction*>("OpenAction")->trigger();

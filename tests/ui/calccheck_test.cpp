@@ -6,14 +6,15 @@
 #include "core/runengine.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 #include "util/text.h"
 
@@ -98,7 +99,7 @@ class CalcCheckTest : public MainWindowTest {
             item->FileName = name;
             list.AddItem(std::move(item));
         }
-        list.CalcAll();
+        CalcWholeList(list);
         EXPECT_TRUE(list.Write(Dir / "list.vrf"));
         return Dir / "list.vrf";
     }
@@ -303,7 +304,7 @@ TEST_F(CalcCheckTest, CheckAllOfAnIntactListShowsTheSuccessSummary) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
     EXPECT_EQ(Dialogs[0].Text, SuccessText(3));
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (0)");
-    EXPECT_TRUE(Form->Document().CheckErrors.empty());
+    EXPECT_TRUE(Form->Document().CheckReport.Passed());
     // The last entry's progress is on show while the list's own hash is computed.
     EXPECT_EQ(Seen.back().Status, "Проверка 3 из 3  " + Name(2));
     EXPECT_EQ(Seen.back().Gauge, 3000);
@@ -320,7 +321,9 @@ TEST_F(CalcCheckTest, CheckAllWithAChangedFileListsItUnderTheSummaryHead) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     // The list's own hash is not compared once a file failed.
     EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + Name(1) + " : файл искажен");
-    EXPECT_EQ(Form->Document().FailedEntries, std::vector<int>{1});
+    ASSERT_EQ(Form->Document().CheckReport.Failures.size(), 1u);
+    EXPECT_EQ(Form->Document().CheckReport.Failures[0].Index, 1);
+    EXPECT_EQ(Form->Document().CheckReport.Failures[0].Outcome, TEntryOutcome::Altered);
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (1)");
     EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText),
               QColor(255, 0, 0));
@@ -573,7 +576,7 @@ TEST_F(CalcCheckTest, EscInsideAFileLeavesItUntouchedAndEndsTheCommand) {
                 done += 1 << 20;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            return TFileResult{TFileResult::TOutcome::Stopped, {}};
+            return TFileResult{.Outcome = TFileResult::TOutcome::Stopped};
         });
         bool pressed = false;
         OnEvents = [&](int) {

@@ -157,7 +157,7 @@ TEST_F(CloseQuestionTest, ATypedDescriptionMarksTheListModified) {
     EXPECT_EQ(Questions(), std::vector<std::string>{kSaveQuestion});
     EXPECT_EQ(Form->State(), TWorkState::NoList);
     TVerItemList saved(Dir.path() + "/");
-    saved.Read(Dir / "list.vrf");
+    (void)saved.Read(Dir / "list.vrf");
     EXPECT_EQ(saved.Description, Ansi("Ночная"));
 
     // Opened again, the description shown is not a change; erasing it by a key is.

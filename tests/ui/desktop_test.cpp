@@ -2,6 +2,7 @@
 // the list after a command, and the file dialogs starting in the list's folder.
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/run_list.h"
 #include "ui/dialogs/desktop.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
@@ -32,7 +33,7 @@ class DesktopTest : public MainWindowTest {
             MakeFile(Dir / name, name);
             list.AddItem(Item(Dir / name));
         }
-        list.CalcAll();
+        CalcWholeList(list);
         ASSERT_TRUE(list.Write(Dir / "list.vrf"));
         Form = std::make_unique<TMainForm>();
         Form->show();

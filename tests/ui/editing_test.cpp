@@ -5,13 +5,13 @@
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/finddialog.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The help viewer and the search for the help file.
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/helpviewer.h"
+#include "ui/dialogs/hooks.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 
 #include <QApplication>
 #include <QTextBlock>

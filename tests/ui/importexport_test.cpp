@@ -3,14 +3,15 @@
 // written, exit codes, the end of the run, and failures of the files involved.
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>
@@ -254,7 +255,7 @@ TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
     ASSERT_EQ(saved.Count(), 3);
     EXPECT_TRUE(saved.Items(2).Calculated);
     saved.BaseDir = Dir.path();
-    EXPECT_TRUE(saved.CheckAll());
+    EXPECT_TRUE(CheckWholeList(saved).Passed());
 }
 
 TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {

@@ -1,8 +1,8 @@
 #include "tests/ui/mainwindow_fixture.h"
 
+#include "ui/dialogs/hooks.h"
 #include "ui/main/filelistmodel.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 // as they are formed, byte for byte as the whole text would have gone.
 #include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/log.h"
 #include "util/runoptions.h"
 #include "util/text.h"

@@ -1,9 +1,9 @@
 // The message dialog: kinds, pictures, button layout, closing, time-out and logging.
 #include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The report preview: layout, what the view shows, saving as text and printing to PDF.
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/helpviewer.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/dialogs/printform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QDir>

@@ -6,11 +6,12 @@
 //                                     behind it
 #include "core/verlist.h"
 #include "tests/ui/settle.h"
+#include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QAction>
@@ -47,9 +48,9 @@ int main(int argc, char** argv) {
         item->FileName = "./" + name;
         list.AddItem(std::move(item));
     }
-    list.CalcAll();
+    CalcWholeList(list);
     const std::string vrf = dir / "daily.vrf";
-    list.Write(vrf);
+    (void)list.Write(vrf);
     RunOptions().CheckFileOption = vrf;
     RunOptions().BaseDirOption = dir / "data";
 

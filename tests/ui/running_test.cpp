@@ -4,6 +4,7 @@
 #include "core/runengine.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/aboutform.h"
 #include "ui/main/longrun.h"
@@ -62,7 +63,7 @@ class RunningTest : public MainWindowTest {
             MakeFile(name, "contents " + std::to_string(i));
             list.AddItem(Item(name));
         }
-        list.CalcAll();
+        CalcWholeList(list);
         ASSERT_TRUE(list.Write(Dir / "list.vrf"));
         Picks = {{QString::fromStdString(Dir / "list.vrf")}};
         Trigger("OpenAction");

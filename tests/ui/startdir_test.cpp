@@ -3,6 +3,7 @@
 #include "app/cmdline.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/run_list.h"
 #include "util/runoptions.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ TEST_F(StartDirTest, OpenAndSaveAsStartInTheFolderOfAListNamedRelatively) {
     MakeFile(Dir / "work/a.txt", "alpha");
     TVerItemList list(Dir.path() + "/");
     list.AddItem(Item(Dir / "work/a.txt"));
-    list.CalcAll();
+    CalcWholeList(list);
     ASSERT_TRUE(list.Write(Dir / "work/list.vrf"));
 
     const TCommandLine line =

@@ -1,7 +1,6 @@
 #include "util/findfiles.h"
 
 #include "temp_dir.h"
-#include "util/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +15,14 @@ using Names = std::vector<std::string>;
 
 class FindFilesTest : public ::testing::Test {
   protected:
-    void TearDown() override { SetProcessEventsHook(nullptr); }
-
     // The collected paths relative to the temporary directory.
-    Names Find(const std::string& masks, bool recurse = true, const std::string& sub = "") {
+    Names Find(const std::string& masks, bool recurse = true, const std::string& sub = "",
+               const std::function<void()>& turn = {}) {
         bool stop = false;
-        return Relative(Collect(sub.empty() ? dir_.path() : dir_ / sub, masks, recurse, stop));
+        Names list;
+        FindFiles(list, sub.empty() ? dir_.path() : dir_ / sub, masks, recurse, stop, nullptr,
+                  nullptr, turn);
+        return Relative(list);
     }
 
     Names Collect(const std::string& directory, const std::string& masks, bool recurse,
@@ -141,13 +142,12 @@ TEST_F(FindFilesTest, StopSetWhileInsideSubdirectoryEndsTheWholeSearch) {
     Names list;
     bool stop = true; // left over from an earlier interruption: the search resets it
     int events = 0;
-    SetProcessEventsHook([&] {
+    FindFiles(list, dir_.path(), "*.txt;*.*", true, stop, nullptr, nullptr, [&] {
         ++events;
         if (list.size() == 1) {
             stop = true; // as the operator's interruption would, during the event step
         }
     });
-    FindFiles(list, dir_.path(), "*.txt;*.*", true, stop);
     EXPECT_TRUE(stop);
     // The entry whose event step set the flag is finished; nothing after it is examined,
     // neither the next mask here nor the rest of the tree.
@@ -160,8 +160,7 @@ TEST_F(FindFilesTest, EventsRunBeforeEveryExaminedEntry) {
     MakeFile(dir_ / "b.txt");
     MakeFile(dir_ / ".hidden"); // not examined by the subdirectory pass, no match
     int events = 0;
-    SetProcessEventsHook([&] { ++events; });
-    EXPECT_EQ(Find("*.txt", false), (Names{"a.txt", "b.txt"}));
+    EXPECT_EQ(Find("*.txt", false, "", [&] { ++events; }), (Names{"a.txt", "b.txt"}));
     EXPECT_EQ(events, 4); // two in the subdirectory pass, two matches
 }
 

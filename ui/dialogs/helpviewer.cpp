@@ -1,10 +1,10 @@
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/qtexts.h"
 
+#include "ui/dialogs/hooks.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
-#include "util/hooks.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "ui/dialogs/msgform.h"
 #include "ui/dialogs/qtexts.h"
 
+#include "ui/dialogs/hooks.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/console.h"
-#include "util/hooks.h"
 #include "util/log.h"
 #include "util/runoptions.h"
 #include "util/text.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own message, error and question dialog, and the functions that show it.
+#include "ui/dialogs/hooks.h"
 #include "util/console.h"
-#include "util/hooks.h"
 #include "util/textsink.h"
 
 #include <QDialog>

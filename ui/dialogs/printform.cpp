@@ -2,12 +2,12 @@
 #include "ui/dialogs/qtexts.h"
 
 #include "ui/dialogs/helpviewer.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
-#include "util/hooks.h"
 #include "util/log.h"
 #include "util/runoptions.h"
 #include "util/text.h"

@@ -1,10 +1,10 @@
 #include "ui/main/filedialogs.h"
 
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
-#include "util/hooks.h"
 
 #include <QFileDialog>
 

@@ -1,8 +1,8 @@
 #include "ui/main/longrun.h"
 
+#include "ui/dialogs/hooks.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "util/hooks.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

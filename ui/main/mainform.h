@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the open verification list, its commands, work states and views.
 // The commands live in one source file per concern (mainform_*.cpp).
+#include "core/check.h"
 #include "core/newfiles.h"
 #include "core/verlist.h"
 
@@ -47,11 +48,8 @@ struct TDocument {
     std::unique_ptr<TVerItemList> ListPtr;
     std::string FileName;  // CP1251; empty while the list has no file
     bool Modified = false; // unsaved changes of the entries or their hash values
-    // The last check of all files: the entries that failed, in run order (their lines are
-    // formed from the entries when the summary is written), then its other failure lines
-    // (new files, the list itself).
-    std::vector<int> FailedEntries;
-    std::vector<std::string> CheckErrors;
+    // The last check of all files; its summary is formed from it and from the entries.
+    TCheckReport CheckReport;
 };
 
 // The add dialog's remembered choices.
@@ -228,20 +226,17 @@ class TMainForm : public QMainWindow {
     // Draws every row again after entries' states changed.
     void RepaintRows();
     void EndWithResult(TLongRun& run, std::string_view format, int count);
-    void CompareListHash(const TWindowRun& run, bool& passed);
     // Returns true when the program was told to end: the command then stops.
     bool FinishUnattendedCheck(bool passed);
     // The paths a search for new files never counts: the open list's file and the log.
     std::vector<std::string> NotNewFiles() const;
     TNewFilesResult SearchNewFiles(TLongRun& run, TEntryStates states);
-    // Check all with new files reported: each one a failure line and an error of the check.
-    void AddNewFileErrors(TLongRun& run, bool& passed);
     void FindNewFilesActionExecute();
     // Appends the files under their list names, marks the list modified and selects them.
     void AppendNewFiles(const std::vector<TNewFile>& files);
-    // The summary of a check of all files: a message when it passed, else the lines of
-    // FailedEntries and CheckErrors under a head.
-    void ShowCheckSummary(bool passed);
+    // The summary of the last check of all files (CheckReport): a message when it passed, else
+    // its error lines under a head.
+    void ShowCheckSummary();
 
     // ---- Adding (mainform_adding.cpp) ------------------------------------------------------
     void AddFileActionExecute();

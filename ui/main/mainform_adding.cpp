@@ -2,6 +2,7 @@
 // tree by masks), and adding them one by one with progress and interruption.
 #include "core/addname.h"
 #include "ui/dialogs/addform.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
@@ -11,7 +12,6 @@
 #include "util/cp1251.h"
 #include "util/files.h"
 #include "util/findfiles.h"
-#include "util/hooks.h"
 #include "util/paths.h"
 #include "util/runoptions.h"
 
@@ -129,7 +129,7 @@ bool TMainForm::CollectCandidates(std::vector<std::string>& candidates, TSkipped
     SetStatusText("Получение списка файлов "_cp + Adding.Masks + " из каталога "_cp + *directory +
                   "  ");
     FindFiles(candidates, *directory, Adding.Masks, Adding.SubDirs, BreakAsked,
-              &skipped.Unrepresentable, &skipped.TooLong);
+              &skipped.Unrepresentable, &skipped.TooLong, ProcessPendingEvents);
     return !BreakAsked;
 }
 

@@ -2,9 +2,12 @@
 // interruption, the result texts and the check summary; Check all also ends an unattended
 // check run.
 #include "core/addname.h"
+#include "core/check.h"
+#include "core/checktext.h"
 #include "core/hashvalue.h"
 #include "core/newfiles.h"
 #include "core/runengine.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
@@ -13,7 +16,6 @@
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/datetime.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QApplication>
@@ -34,23 +36,7 @@ namespace {
 constexpr std::string_view kCalcProgress = Cp1251Text<"Расчет %d из %d  %s">;
 constexpr std::string_view kCheckProgress = Cp1251Text<"Проверка %d из %d  %s">;
 constexpr std::string_view kCalcResult = Cp1251Text<"Рассчитано файлов (%d) Ошибок (%d)">;
-constexpr std::string_view kCheckResult = Cp1251Text<"Проверено файлов (%d) Ошибок (%d)">;
 constexpr std::string_view kNewFilesProgress = Cp1251Text<"Поиск новых файлов %d из %d  %s">;
-
-// A line of a check's errors or of the found files: the name on its one line, then what
-// is wrong with it.
-std::string NameLine(const std::string& name, std::string_view what) {
-    return ShownName(name) + " : " + std::string(what);
-}
-
-std::string NewFileLine(const std::string& name) {
-    return NameLine(name, "новый файл"_cp);
-}
-
-// A watched folder the search could not read completely: any file in it may be new.
-std::string UncheckedFolderLine(const TUncheckedFolder& folder) {
-    return NameLine(folder.Path, "папка не проверена ("_cp + folder.Reason + ")");
-}
 
 // The search for new files as the window runs it: the status names the folder being read, the
 // bar counts the folders, and the operator's break stops it.
@@ -61,10 +47,14 @@ class TWindowSearch final : public TNewFilesObserver {
     void Turn() override { Run.Turn(); }
     bool StopRequested() override { return Form.BreakRequested(); }
     void FolderStarting(int ordinal, int folders, const std::string& path) override {
+        ShowFolder(Run, ordinal, folders, path);
+    }
+
+    static void ShowFolder(TLongRun& run, int ordinal, int folders, const std::string& path) {
         if (ordinal == 0)
-            Run.ShowBar(folders);
-        Run.SetStatus(FormatText(kNewFilesProgress, ordinal + 1, folders, path));
-        Run.SetPosition(ordinal);
+            run.ShowBar(folders);
+        run.SetStatus(FormatText(kNewFilesProgress, ordinal + 1, folders, path));
+        run.SetPosition(ordinal);
     }
 
   private:
@@ -90,18 +80,18 @@ int StepsPerEntry(int count) {
     return count > 0 ? std::clamp(std::numeric_limits<int>::max() / count, 1, kSteps) : kSteps;
 }
 
-// What the window does of a run of the engine: the progress text names the entry being
-// hashed, the bar moves by its bytes, processed rows leave the selection, Check all collects
-// its failed entries, and the break of the operator stops the run.
 } // namespace
 
-class TMainForm::TWindowRun final : public TRunObserver {
+// What the window does of a run of the engine and of a check of all files: the progress text
+// names the entry being hashed, the bar moves by its bytes, processed rows leave the
+// selection, the search for new files shows its folders, and the break of the operator stops
+// the run.
+class TMainForm::TWindowRun final : public TCheckObserver {
   public:
     struct TOptions {
         // The progress text; null for a run on the current row alone, which shows none.
         std::optional<std::string_view> ProgressFormat;
         bool Deselect = false;
-        std::vector<int>* FailedEntries = nullptr;
     };
 
     // A run on the selected rows shows its progress and deselects them; one on the current
@@ -134,27 +124,20 @@ class TMainForm::TWindowRun final : public TRunObserver {
                              static_cast<uint64_t>(Steps) / static_cast<uint64_t>(sizeOf));
         Run.SetPosition(Ordinal * Steps + part);
     }
-    void EntryDone(int ordinal, int index, bool failed) override {
+    void EntryDone(int ordinal, int index, bool) override {
         ++Processed;
         if (Options.ProgressFormat)
             Run.SetPosition((ordinal + 1) * Steps);
         if (Options.Deselect)
             Run.Deselect(index);
-        // The entry alone is kept: its name and message give its line when the summary is
-        // written, so a failure costs a few bytes more than a pass.
-        if (failed && Options.FailedEntries != nullptr)
-            Options.FailedEntries->push_back(index);
     }
     // The last step stays on show while the list's own hash is computed.
     void EntriesEnded() override { Run.Show(); }
-    void ListHashDone(bool computed, const THashValue& hash) override {
-        ListHashComputed = computed;
-        ListHash = hash;
+    void FolderStarting(int ordinal, int folders, const std::string& path) override {
+        TWindowSearch::ShowFolder(Run, ordinal, folders, path);
     }
 
     int Processed = 0; // entries whose result was applied, also when a failure ends the run
-    bool ListHashComputed = false;
-    THashValue ListHash{};
 
   private:
     TMainForm& Form;
@@ -211,34 +194,15 @@ void TMainForm::EndWithResult(TLongRun& run, std::string_view format, int count)
     RepaintRows();
 }
 
-// The list itself, compared only while no entry failed: the list's stored hash says
-// nothing new once a file is known to be bad.
-void TMainForm::CompareListHash(const TWindowRun& run, bool& passed) {
-    TVerItemList& list = VerList();
-    if (!run.ListHashComputed) {
-        const std::string text = std::string(kMsgListHashError);
-        ++list.ErrorCount;
-        Doc.CheckErrors.push_back(text);
-        SetStatusText(text);
-        passed = false;
-    }
-    if (passed && !SameHash(run.ListHash, list.ListHash)) {
-        const std::string text = std::string(kMsgListAltered);
-        ++list.ErrorCount;
-        Doc.CheckErrors.push_back(text);
-        SetStatusText(text);
-        passed = false;
-    }
-}
-
 // The end of an unattended check (started with /v) and of the first check of all files
 // under /c. Returns true when the program was told to end: the command then stops.
 bool TMainForm::FinishUnattendedCheck(bool passed) {
+    const TExitCode verdict = passed ? CheckExitCode(Doc.CheckReport) : TExitCode::CheckFailed;
     TRunOptions& options = RunOptions();
     bool endNow = false;
     if (options.HiddenCheck) {
         options.HiddenCheck = false;
-        ExitCode() = passed ? TExitCode::Ok : TExitCode::CheckFailed;
+        ExitCode() = verdict;
         if (options.ShowOnErrors) {
             if (passed) {
                 RequestEnd();
@@ -248,16 +212,14 @@ bool TMainForm::FinishUnattendedCheck(bool passed) {
                 ShowWindowOnStart = true;
             }
         } else {
-            if (passed)
-                ShowCheckSummary(true);
-            else if (!options.CloseAfterRun)
-                ShowCheckSummary(false);
+            if (passed || !options.CloseAfterRun)
+                ShowCheckSummary();
             RequestEnd();
             endNow = true;
         }
     }
     if (options.CloseAfterRun) {
-        ExitCode() = passed ? TExitCode::Ok : TExitCode::CheckFailed;
+        ExitCode() = verdict;
         EndAfterRun();
         options.CloseAfterRun = false;
         if (options.TimeoutSeconds == 0)
@@ -293,7 +255,10 @@ void TMainForm::CalcAllActionExecute() {
     TLongRun::Guarded(
         [&] {
             // The list's own hash also after a break: it then covers the entries as they are.
-            RunEntries(list, {.Kind = TRunKind::Calc, .ListHash = true}, observer);
+            const TRunResult result =
+                RunEntries(list, {.Kind = TRunKind::Calc, .ListHash = true}, observer);
+            if (!result.ListHashError.empty())
+                ShowErr(result.ListHashError);
             list.CheckedCount = 0;
             Doc.Modified = true;
         },
@@ -314,46 +279,42 @@ void TMainForm::CheckActionExecute() {
                         TWindowRun::ForSelection(selection.Several, kCheckProgress));
     TLongRun::Guarded(
         [&] { RunEntries(list, {.Kind = TRunKind::Check, .Rows = &selection.Rows}, observer); },
-        [&](bool) { EndWithResult(run, kCheckResult, list.CheckedCount); });
+        [&](bool) { EndWithResult(run, kCheckResultFormat, list.CheckedCount); });
 }
 
 void TMainForm::CheckAllActionExecute() {
-    Doc.FailedEntries.clear();
-    Doc.CheckErrors.clear();
     TLongRun run(*this, TWorkState::Running);
-    bool passed = true;
     TVerItemList& list = VerList();
-    list.CheckedCount = 0;
-    list.ErrorCount = 0;
-    TWindowRun observer(*this, run, list.Count(),
-                        {.ProgressFormat = kCheckProgress, .FailedEntries = &Doc.FailedEntries});
-    TLongRun::Guarded(
-        [&] {
-            // The list itself also after a break.
-            const TRunResult result =
-                RunEntries(list, {.Kind = TRunKind::Check, .ListHash = true}, observer);
-            passed = result.Errors == 0;
-            if (RunOptions().ReportNewFiles && !BreakAsked)
-                AddNewFileErrors(run, passed);
-            CompareListHash(observer, passed);
-        },
-        [&](bool failed) {
-            // A check cut short by a failure has not shown the files to be intact.
-            if (failed)
-                passed = false;
-            const bool interrupted = BreakAsked;
-            run.End();
-            if (FinishUnattendedCheck(passed))
-                return;
-            UpdateCounters();
-            if (interrupted) {
-                ShowResult(kCheckResult, list.CheckedCount, list.ErrorCount, true);
-            } else {
-                ShowCheckSummary(passed);
-                SetStatusText(FormatText(kCheckResult, list.CheckedCount, list.ErrorCount));
-            }
-            RepaintRows();
-        });
+    TCheckReport& report = Doc.CheckReport;
+    TWindowRun observer(*this, run, list.Count(), {.ProgressFormat = kCheckProgress});
+    TCheckOptions options;
+    options.ReportNewFiles = RunOptions().ReportNewFiles;
+    if (options.ReportNewFiles)
+        options.NotNewFiles = NotNewFiles();
+    TLongRun::Guarded([&] { RunCheck(list, options, observer, report); },
+                      [&](bool failed) {
+                          // Why the list could not be hashed, as the run met it.
+                          if (!report.ListHashError.empty())
+                              ShowErr(report.ListHashError);
+                          if (const std::string_view line = ListHashLine(report); !line.empty())
+                              SetStatusText(std::string(line));
+                          // A check cut short by a failure has not shown the files to be
+                          // intact.
+                          const bool passed = !failed && report.Passed();
+                          const bool interrupted = BreakAsked;
+                          run.End();
+                          if (FinishUnattendedCheck(passed))
+                              return;
+                          UpdateCounters();
+                          if (interrupted) {
+                              SetStatusText(std::string(kInterrupted) + CheckResultText(report));
+                              ShowErr(std::string(kInterrupted));
+                          } else {
+                              ShowCheckSummary();
+                              SetStatusText(CheckResultText(report));
+                          }
+                          RepaintRows();
+                      });
 }
 
 // ---- New files --------------------------------------------------------------------------------
@@ -368,28 +329,6 @@ std::vector<std::string> TMainForm::NotNewFiles() const {
 TNewFilesResult TMainForm::SearchNewFiles(TLongRun& run, TEntryStates states) {
     TWindowSearch search(*this, run);
     return FindNewFiles(VerList(), NotNewFiles(), search, states);
-}
-
-void TMainForm::AddNewFileErrors(TLongRun& run, bool& passed) {
-    const TNewFilesResult found = SearchNewFiles(run, TEntryStates::JustChecked);
-    // A search cut short by a break proves nothing; the check ends as interrupted.
-    if (found.Stopped)
-        return;
-    std::vector<std::string> lines;
-    for (const TNewFile& file : found.Files)
-        lines.push_back(NewFileLine(file.ListName));
-    // A name CP1251 cannot hold is still a new file: named as far as CP1251 can show it,
-    // so that such a name cannot slip past the check.
-    for (const std::string& path : found.Unrepresentable)
-        lines.push_back(NewFileLine(Utf8ToCp1251Lossy(path)));
-    // A folder that could not be searched may hide a new file: the check has not shown there
-    // are none.
-    for (const TUncheckedFolder& folder : found.Unchecked)
-        lines.push_back(UncheckedFolderLine(folder));
-    VerList().ErrorCount += static_cast<int>(lines.size());
-    if (!lines.empty())
-        passed = false;
-    Doc.CheckErrors.insert(Doc.CheckErrors.end(), lines.begin(), lines.end());
 }
 
 void TMainForm::FindNewFilesActionExecute() {
@@ -449,38 +388,10 @@ void TMainForm::AppendNewFiles(const std::vector<TNewFile>& files) {
     ListLB->setFocus();
 }
 
-// The summary is given as lines formed while they are written: a check of a million failed
-// files, or a list with a long description, never has its summary held as one text.
-void TMainForm::ShowCheckSummary(bool passed) {
-    const TVerItemList& list = VerList();
-    const std::string checked = std::to_string(list.CheckedCount);
-    // A list never saved has no date; it is formatted like any other all the same.
-    const std::string date = DateTimeToStr(list.CreationDate);
-    const auto listLines = [&](const TLineSink& line) {
-        line({Cp1251Text<"Имя файла верификации: ">, Doc.FileName});
-        line({Cp1251Text<"Описание: ">, list.Description});
-        line({Cp1251Text<"Дата создания: ">, date});
-    };
-    if (passed) {
-        ShowMsgLines([&](const TLineSink& line) {
-            line({Cp1251Text<"Проверка целостности прошла успешно">});
-            line({Cp1251Text<"Проверено файлов: ">, checked});
-            listLines(line);
-        });
-        return;
-    }
-    const std::string errors = std::to_string(list.ErrorCount);
-    ShowErrLines([&](const TLineSink& line) {
-        line({Cp1251Text<"Проверено файлов: ">, checked});
-        line({Cp1251Text<"Число ошибок, обнаруженных в результате проверки целостности : ">,
-              errors});
-        listLines(line);
-        line({});
-        for (const int index : Doc.FailedEntries) {
-            const TVerItem& item = list.Items(index);
-            line({ShownName(item.FileName), " : ", item.CheckMessage.str()});
-        }
-        for (const std::string& text : Doc.CheckErrors)
-            line({text});
-    });
+void TMainForm::ShowCheckSummary() {
+    const TLineSource lines = CheckSummaryLines(VerList(), Doc.FileName, Doc.CheckReport);
+    if (Doc.CheckReport.Passed())
+        ShowMsgLines(lines);
+    else
+        ShowErrLines(lines);
 }

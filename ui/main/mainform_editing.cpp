@@ -1,11 +1,11 @@
 // Deleting entries, clearing the list and finding rows.
 #include "ui/dialogs/finddialog.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
 #include "util/ansitext.h"
-#include "util/hooks.h"
 #include "util/scopeexit.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "core/addname.h"
 #include "ui/dialogs/aboutform.h"
 #include "ui/dialogs/helpviewer.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/filedialogs.h"
@@ -13,7 +14,6 @@
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
-#include "util/hooks.h"
 #include "util/log.h"
 #include "util/paths.h"
 #include "util/runoptions.h"
@@ -134,7 +134,7 @@ void TMainForm::FormCreate() {
 
     SetWorkState(TWorkState::NoList);
     NewList();
-    Doc.CheckErrors.clear();
+    Doc.CheckReport = {};
     Adding = {.LastDir = RunOptions().ProgramDir};
     FormResize();
     UpdateCounters();
@@ -331,7 +331,10 @@ bool TMainForm::SaveList(TSaveOptions options) {
         // it, also when the writing fails.
         Doc.FileName = target;
         TScopeExit caption([this] { SetCaptionFor(Doc.FileName); });
-        written = VerList().Write(Doc.FileName);
+        const TStatus status = VerList().Write(Doc.FileName, ProcessPendingEvents);
+        if (!status.Ok())
+            ShowErr(status.Text());
+        written = status.Ok();
     }
     if (!options.StayBusy || !written)
         SetWorkState(TWorkState::Ready);
@@ -394,7 +397,10 @@ void TMainForm::OpenActionExecute() {
         TScopeExit clearStatus([this] { SetStatusText(""); });
         SetWorkState(TWorkState::Busy);
         try {
-            VerList().Read(Doc.FileName); // reports its own reading failures
+            // A file read only in part keeps the entries read so far.
+            if (const TStatus status = VerList().Read(Doc.FileName, ProcessPendingEvents);
+                !status.Ok())
+                ShowErr(status.Text());
         } catch (...) {
             // The file could not be opened at all: nothing was opened, so the window has
             // no list (and no file name that a later save could overwrite).

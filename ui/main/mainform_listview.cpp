@@ -3,6 +3,7 @@
 // row drawing are in filelistmodel.cpp.
 #include "core/hashvalue.h"
 #include "ui/dialogs/desktop.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
@@ -11,7 +12,6 @@
 #include "util/cp1251.h"
 #include "util/datetime.h"
 #include "util/files.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 #include "util/text.h"
 

@@ -5,10 +5,10 @@
 #include "ui/main/mainform_texts.h"
 
 #include "core/report.h"
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/printform.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
-#include "util/hooks.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
 // What the window does with the run options when it is created (the unattended start):
 // run at the end of FormCreate, after the window, its empty list and its controls exist.
+#include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/mainform.h"
-#include "util/hooks.h"
 #include "util/runoptions.h"
 
 #include <QTimer>
@@ -19,7 +19,8 @@ bool TMainForm::OpenStartupList() {
     try {
         // Failures inside the file are reported by Read; the start goes on with what was
         // read, and a check then fails on it.
-        VerList().Read(Doc.FileName);
+        if (const TStatus status = VerList().Read(Doc.FileName, ProcessPendingEvents); !status.Ok())
+            ShowErr(status.Text());
     } catch (const std::exception& failure) {
         // The file exists but cannot be read at all: nothing is open, and no name is kept
         // that a later save could overwrite.

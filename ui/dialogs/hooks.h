@@ -1,6 +1,7 @@
 #pragma once
-// The plain C++ layers reach the user interface only through these hooks, which the
-// program installs at start. Without an installed hook they do nothing (or answer No).
+// How the window's code shows messages and questions and lets pending events run: through
+// hooks the program installs at start (the dialogs, or standard error and the log for a run
+// without a window). Without an installed hook they do nothing (or answer No).
 #include "util/textsink.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "util/hooks.h"
+#include "ui/dialogs/hooks.h"
 
 #include <utility>
 
