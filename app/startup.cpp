@@ -2,12 +2,16 @@
 
 #include "app/cmdline.h"
 #include "app/display.h"
+#include "app/runoutput.h"
+#include "app/unattended.h"
 #include "ui/dialogs/desktop.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
+#include "ui/dialogs/qtexts.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
+#include "util/console.h"
 #include "util/cp1251.h"
 #include "util/files.h"
 
@@ -59,18 +63,6 @@ bool prepareLog(const TFolderEntry& log, bool create, bool clear) {
     if (S_ISDIR(st.st_mode))
         return !create; // the default log's first entry tells
     return (!clear || emptyInPlace(log, st)) && found.Close();
-}
-
-// Shows a start-up error. When the log named earlier on the line cannot be written, the
-// error is still shown (without the log) and the log failure is told on standard error.
-void showStartupError(const std::string& message) {
-    try {
-        ShowErr(message);
-    } catch (const EFileError& failure) {
-        std::fprintf(stderr, "quelt: %s\n", Utf8(failure.what()).c_str());
-        RunOptions().LogEnabled = false;
-        ShowErr(message);
-    }
 }
 
 // Without a display, standard error carries the program's dialogs; Qt's own chatter
@@ -125,6 +117,127 @@ bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
     return prepared;
 }
 
+namespace {
+
+// Qt, started only where something is to be drawn: the main window, or a dialog on a display.
+// An unattended run without a display never starts it, nor loads a platform plugin.
+class TQtStart {
+  public:
+    TQtStart(int& argc, char** argv, bool headless) : Argc(argc), Argv(argv), Headless(headless) {}
+
+    // Starts Qt once, with the run options the window and the dialogs read.
+    void Start(const TRunOptions& options) {
+        RunOptions() = options;
+        if (Application)
+            return;
+        if (Headless) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            qInstallMessageHandler(&quietQtMessages);
+        }
+        Application = std::make_unique<QApplication>(Argc, Argv);
+        if (Headless) {
+            // Qt paints with helper threads of this pool and waits for each of them: a thread
+            // the system refuses (a process limit) would hold the run for ever. One thread is
+            // enough for what nobody sees.
+            QThreadPool::globalInstance()->setMaxThreadCount(1);
+        }
+        InstallRussianQtTexts(*Application);
+        SetHeadless(Headless);
+        InstallMessageHooks();
+        SetProcessEventsHook(Headless
+                                 ? ProcessEventsHook(&processEventsNowAndThen)
+                                 : ProcessEventsHook([] { QCoreApplication::processEvents(); }));
+    }
+
+    // The main window with the /f list or the /i import in it, as the switches ask.
+    TExitCode RunWindow(const TRunOptions& options) {
+        Start(options);
+        ExitCode() = TExitCode::Ok;
+        auto mainForm = std::make_unique<TMainForm>();
+        if (Headless)
+            return ExitCode(); // nobody to wait for: the start-up actions are done
+        if (mainForm->ShowOnStart())
+            mainForm->show();
+        Application->exec();
+        return ExitCode();
+    }
+
+    // The window with a list an unattended check found failed, until the operator closes it.
+    TExitCode ShowFailedCheck(const TRunOptions& options, TUnattendedCheck run) {
+        TRunOptions windowOptions = options;
+        windowOptions.HiddenCheck = false;
+        windowOptions.CheckFileOption.clear(); // opened already
+        Start(windowOptions);
+        ExitCode() = run.ExitCode;
+        auto mainForm = std::make_unique<TMainForm>();
+        mainForm->ShowFailedCheck(std::move(run.List), options.CheckFileOption,
+                                  std::move(run.Report));
+        if (mainForm->ShowOnStart())
+            mainForm->show();
+        Application->exec();
+        return ExitCode();
+    }
+
+    bool IsHeadless() const { return Headless; }
+
+  private:
+    int& Argc;
+    char** Argv;
+    const bool Headless;
+    std::unique_ptr<QApplication> Application;
+};
+
+// An unattended run's dialogs on a display: the program's own.
+class TDialogOutput final : public TRunOutput {
+  public:
+    TDialogOutput(TQtStart& qt, const TRunOptions& options)
+        : EndsAtOnce(options.TimeoutSeconds == 0) {
+        qt.Start(options);
+    }
+
+    void ShowErr(const std::string& text) override { ::ShowErr(text); }
+    void ShowMsgLines(const TLineSource& lines) override { ::ShowMsgLines(lines); }
+    void ShowErrLines(const TLineSource& lines) override { ::ShowErrLines(lines); }
+    void EndOfRun() override {
+        if (EndsAtOnce)
+            CloseDialogsForEnd();
+    }
+
+  private:
+    const bool EndsAtOnce;
+};
+
+// Standard error and the log without a display, the dialogs with one.
+std::unique_ptr<TRunOutput> OutputFor(TQtStart& qt, const TRunOptions& options) {
+    if (qt.IsHeadless())
+        return std::make_unique<TConsoleOutput>(options.LogEnabled, options.LogFileName);
+    return std::make_unique<TDialogOutput>(qt, options);
+}
+
+// Shows a start-up error. When the log named earlier on the line cannot be written, the
+// error is still shown (without the log) and the log failure is told on standard error.
+void showStartupError(const std::string& message, TRunOptions options, TQtStart& qt) {
+    try {
+        OutputFor(qt, options)->ShowErr(message);
+    } catch (const EFileError& failure) {
+        std::fprintf(stderr, "quelt: %s\n", Utf8(failure.what()).c_str());
+        options.LogEnabled = false;
+        OutputFor(qt, options)->ShowErr(message);
+    }
+}
+
+// A warning that is never logged: the log itself could not be prepared.
+void showWarning(const std::string& text, const TRunOptions& options, TQtStart& qt) {
+    if (qt.IsHeadless()) {
+        ConsoleShowUnlogged("Предупреждение"_cp, text);
+        return;
+    }
+    qt.Start(options);
+    ShowPlatformWarning(text);
+}
+
+} // namespace
+
 TExitCode RunQuelt(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string programDir = ExecutableDir();
@@ -138,48 +251,35 @@ TExitCode RunQuelt(int argc, char** argv) {
         return TExitCode::Ok;
     }
 
-    const bool headless = DecideHeadless();
-    if (headless) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        qInstallMessageHandler(&quietQtMessages);
-    }
-    QApplication application(argc, argv);
-    if (headless) {
-        // Qt paints with helper threads of this pool and waits for each of them: a thread the
-        // system refuses (a process limit) would hold the run for ever. One thread is enough
-        // for what nobody sees.
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-    }
-    InstallRussianQtTexts(application);
-    SetHeadless(headless);
-    InstallMessageHooks();
-    SetProcessEventsHook(headless ? ProcessEventsHook(&processEventsNowAndThen)
-                                  : ProcessEventsHook([] { QCoreApplication::processEvents(); }));
-
-    RunOptions() = commandLine.Options;
-    ExitCode() = TExitCode::StartStopped;
+    TQtStart qt(argc, argv, DecideHeadless());
+    TRunOptions options = commandLine.Options;
     if (commandLine.Error) {
         // An earlier /l without a name logs the error to the default file.
-        if (RunOptions().LogEnabled && RunOptions().LogFileName.empty())
-            RunOptions().LogFileName = programDir + "quelt.log";
-        ExitCode() = commandLine.Error->ExitCode;
-        showStartupError(commandLine.Error->Message);
-        return ExitCode();
+        if (options.LogEnabled && options.LogFileName.empty())
+            options.LogFileName = programDir + "quelt.log";
+        showStartupError(commandLine.Error->Message, options, qt);
+        return commandLine.Error->ExitCode;
     }
 
     std::string failedLog;
-    if (!PrepareLogFile(RunOptions(), failedLog)) {
-        RunOptions().LogEnabled = false;
-        ShowPlatformWarning("Ошибка открытия(создания) файла журнала: "_cp + failedLog);
-        return ExitCode();
+    if (!PrepareLogFile(options, failedLog)) {
+        options.LogEnabled = false;
+        showWarning("Ошибка открытия(создания) файла журнала: "_cp + failedLog, options, qt);
+        return TExitCode::StartStopped;
     }
 
-    ExitCode() = TExitCode::Ok;
-    auto mainForm = std::make_unique<TMainForm>();
-    if (headless)
-        return ExitCode(); // nobody to wait for: the start-up actions are done
-    if (mainForm->ShowOnStart())
-        mainForm->show();
-    application.exec();
-    return ExitCode();
+    switch (StartKindOf(options)) {
+    case TStartKind::UnattendedCheck: {
+        TUnattendedCheck run =
+            RunUnattendedCheck(options, qt.IsHeadless(), *OutputFor(qt, options));
+        if (!run.ShowWindow)
+            return run.ExitCode;
+        return qt.ShowFailedCheck(options, std::move(run));
+    }
+    case TStartKind::UnattendedImport:
+        return RunUnattendedImport(options, *OutputFor(qt, options));
+    case TStartKind::Window:
+        break;
+    }
+    return qt.RunWindow(options);
 }

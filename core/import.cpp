@@ -80,6 +80,7 @@ void CalculateImport(TVerItemList& list, TRunObserver& observer, TImportReport& 
         const TRunResult result =
             RunEntries(list, {.Kind = TRunKind::Calc, .ListHash = true}, observer);
         list.CheckedCount = 0;
+        report.ListHashError = result.ListHashError;
         RecordImportCalculation(list, result.Stopped, report);
     } catch (...) {
         report.Interrupted = true;

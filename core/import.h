@@ -40,6 +40,9 @@ struct TImportReport {
     std::vector<TImportFailure> Failures; // entries without a hash, in list order
     bool Stopped = false;                 // a break ended the calculation
     bool Interrupted = false;             // a failure cut the calculation short
+    // Why the list's own hash could not be computed after the entries (CP1251), for the caller
+    // to show; empty when it was.
+    std::string ListHashError;
 
     bool SaveTried = false; // every hash was calculated and the list was to be saved
     bool Saved = false;

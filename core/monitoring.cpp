@@ -315,7 +315,7 @@ std::string ImportReportJson(const TImportFigures& import) {
     for (const TImportOutcome outcome : kImportErrorOutcomes)
         counts[std::string(Keyword(outcome))] = CountOf(import.Failures, outcome);
     TJson failures = TJson::array();
-    for (const TImportFailure& failure : import.Failures) {
+    for (const TImportFigureFailure& failure : import.Failures) {
         TJson object = Failure(Text(failure.Name), Text(failure.Path), Keyword(failure.Outcome),
                                Text(failure.Reason));
         object["line"] = failure.Line;

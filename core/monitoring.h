@@ -3,6 +3,7 @@
 // in the Prometheus text exposition format (/m), for a check and for an import. Both are UTF-8
 // texts, written with ReplaceFileWith (util/scratchfile.h) so that a reader never sees a part.
 #include "core/check.h"
+#include "core/import.h"
 #include "core/verlist.h"
 #include "util/datetime.h"
 #include "util/runoptions.h"
@@ -12,15 +13,8 @@
 #include <string>
 #include <vector>
 
-// Why an entry of an import has no hash.
-enum class TImportOutcome : uint8_t {
-    Missing,       // no file under the entry's path
-    Unreadable,    // the file is there but could not be hashed
-    NoName,        // a blank line of the import list
-    NotCalculated, // no hash for another reason (a break)
-};
-
-struct TImportFailure {
+// An entry of an import without a hash, as the report names it.
+struct TImportFigureFailure {
     int Line = 0;     // the line of the import list, from 1 (line 1 is the description)
     std::string Name; // CP1251, the entry's name as the list holds it
     std::string Path; // CP1251, resolved against the base directory; empty for NoName
@@ -35,7 +29,7 @@ struct TImportFigures {
     std::string Description; // CP1251: line 1 of the import list
     int Entries = 0;         // entries read from the import list
     int Calculated = 0;      // entries whose hash was calculated
-    std::vector<TImportFailure> Failures;
+    std::vector<TImportFigureFailure> Failures;
     bool Saved = false;
     std::string Failure; // CP1251: why the run failed as a whole (a list not read or not saved)
     std::chrono::system_clock::time_point Started;

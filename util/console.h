@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// The program's title, which heads a failure no command caught.
+inline constexpr std::string_view kProgramTitle = Cp1251Text<"Контроль целостности файлов">;
+
 // The captions of the program's own dialogs; each begins with a blank, as the log shows it.
 inline constexpr std::string_view kCaptionMessage = Cp1251Text<" Сообщение">;
 inline constexpr std::string_view kCaptionError = Cp1251Text<" Ошибка">;

@@ -3,6 +3,7 @@
 // Qt sees them as QString; dialogs laid out to fixed pixel positions place their parts here.
 #include "util/ansi.h"
 #include "util/ansitext.h"
+#include "util/console.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-// The program's title: the main window's caption, the about box, the report's heading.
-inline constexpr std::string_view kProgramTitle = Cp1251Text<"Контроль целостности файлов">;
+// The program's title (kProgramTitle, util/console.h) is also the main window's caption, the
+// about box's and the report's heading.
 
 // Asked before an existing file is replaced by one the program writes (CP1251).
 inline std::string OverwriteQuestion(const std::string& fileName) {

@@ -94,6 +94,11 @@ class TMainForm : public QMainWindow {
     // Names the open verification file.
     bool IsCurrentVrfFile(const std::string& path) const;
 
+    // Shows a list an unattended check (/v /e) found failed, read from `fileName` (CP1251):
+    // its rows and counters as the check left them, then the summary, as after Check all.
+    void ShowFailedCheck(std::unique_ptr<TVerItemList> list, const std::string& fileName,
+                         TCheckReport report);
+
     // ---- What tests arrange, as a command or the operator would have left it ---------------
     // Commands are reached through their actions (object names ending in "Action"), the
     // widgets through their object names, dialogs through the hooks of the dialog modules.

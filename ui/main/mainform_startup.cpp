@@ -1,7 +1,9 @@
 // What the window does with the run options when it is created (the unattended start):
 // run at the end of FormCreate, after the window, its empty list and its controls exist.
+#include "core/checktext.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "util/runoptions.h"
 
@@ -78,4 +80,26 @@ void TMainForm::RunStartupActions() {
             RequestEnd();
         throw;
     }
+}
+
+void TMainForm::ShowFailedCheck(std::unique_ptr<TVerItemList> list, const std::string& fileName,
+                                TCheckReport report) {
+    NewList();
+    Model->SetList(nullptr);
+    Doc.ListPtr = std::move(list);
+    Model->SetList(&VerList());
+    Doc.FileName = fileName;
+    Doc.CheckReport = std::move(report);
+    Doc.Modified = false;
+    SetWorkState(TWorkState::Ready);
+    ShowList();
+    SetCaptionFor(Doc.FileName);
+    // With /c and a delay the program ends that long after the check, as the window's own
+    // first check of all files would; a later one does not end it.
+    EndAfterRun();
+    RunOptions().CloseAfterRun = false;
+    UpdateCounters();
+    ShowCheckSummary();
+    SetStatusText(CheckResultText(Doc.CheckReport));
+    RepaintRows();
 }
