@@ -180,23 +180,40 @@ TEST_F(MonitoringRun, AnImportLeavesItsReportOnAPassAndAFailure) {
     EXPECT_EQ(json["failures"][0]["line"], 2);
 }
 
-// An unattended check runs without Qt: no platform plugin is looked for, with no display and
-// with a display named that cannot be opened.
+// Whether a run of the program loaded a Qt platform plugin, as the dynamic linker tells it
+// (into files of its own, so that standard error stays the program's).
+bool LoadsPlatformPlugin(const TempDir& dir, std::vector<std::string> args, ProgramSetup setup,
+                         ProgramRun& run) {
+    const std::string trace = dir / "ld-trace";
+    setup.env.push_back("LD_DEBUG=files");
+    setup.env.push_back("LD_DEBUG_OUTPUT=" + trace);
+    run = RunProgram(args, setup);
+    bool loaded = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind("ld-trace", 0) != 0)
+            continue;
+        loaded = loaded || ReadAll(entry.path()).find("/platforms/") != std::string::npos;
+        std::filesystem::remove(entry.path());
+    }
+    return loaded;
+}
+
+// An unattended check runs without Qt: no platform plugin is loaded, with no display and with
+// a display named that cannot be opened. Opening the list in the window does load one.
 TEST_F(MonitoringRun, AnUnattendedCheckLoadsNoQtPlugin) {
+    ProgramRun run;
     for (const char* display : {"", ":99"}) {
         SCOPED_TRACE(display);
         ProgramSetup setup;
-        setup.env = {"QT_DEBUG_PLUGINS=1"};
         if (*display != '\0')
             setup.env.push_back(std::string("DISPLAY=") + display);
-        const ProgramRun run =
-            RunProgram({"/f" + Dir / "daily.vrf", "/v", "/e"}, setup);
+        EXPECT_FALSE(LoadsPlatformPlugin(Dir, {"/f" + Dir / "daily.vrf", "/v", "/e"}, setup, run));
         EXPECT_EQ(run.exitCode, 0);
         const std::string expected =
-            *display == '\0' ? ""
-                             : "quelt: не удается открыть дисплей :99; запуск без дисплея\n";
+            *display == '\0' ? "" : "quelt: не удается открыть дисплей :99; запуск без дисплея\n";
         EXPECT_EQ(run.err, expected);
     }
+    EXPECT_TRUE(LoadsPlatformPlugin(Dir, {"/f" + Dir / "daily.vrf"}, {}, run));
 }
 
 } // namespace
