@@ -460,19 +460,18 @@ TEST_F(CalcCheckTest, FailureInsideARunStillCompletesItThenReachesTheLastResortD
     EXPECT_FALSE(Form->Document().Modified);
 }
 
-TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsAnUnattendedCheck) {
+TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsACheckThatEndsTheProgram) {
     OpenList(2, "список");
     // Steps 1 and 2 run before the entries; step 3 while the list is written for its hash.
     OnEvents = [](int step) {
         if (step == 3)
             throw std::runtime_error("event handler failed");
     };
-    RunOptions().HiddenCheck = true;
+    RunOptions().CloseAfterRun = true;
     Trigger("CheckAllAction");
     EXPECT_EQ(List().CheckedCount, 2);
     EXPECT_EQ(ExitCode(), TExitCode::CheckFailed);
-    ASSERT_EQ(Dialogs.size(), 1u);
-    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_TRUE(Dialogs.empty());
     EXPECT_EQ(Failures, std::vector<std::string>{"event handler failed"});
     EXPECT_TRUE(Form->EndRequested());
 }
@@ -523,11 +522,11 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                              (unattended ? ", unattended" : ""));
                 SetRunWorkers(workers);
                 Form.reset();
-                ResetDialogsForEnd(); // the unattended run before ended the program
+                ResetDialogsForEnd(); // the run under /c before ended the program
                 OpenList(4, "список");
                 damage();
                 ExitCode() = TExitCode::Ok;
-                RunOptions().HiddenCheck = unattended;
+                RunOptions().CloseAfterRun = unattended;
                 Trigger("CheckAllAction");
                 CheckOutcome outcome{{},
                                      Status(),
@@ -548,7 +547,7 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                     outcomes.push_back(outcome);
                 else
                     EXPECT_EQ(outcome, outcomes[unattended ? 1 : 0]);
-                RunOptions().HiddenCheck = false;
+                RunOptions().CloseAfterRun = false;
                 // The next list writes its files afresh; writing into a FIFO would wait.
                 ::unlink(Name(3).c_str());
             }
@@ -658,39 +657,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnattendedDecision,
     ::testing::Values(
         // name, /v, /e, /c, /t, damaged -> exit, summary, end, window shown, timer
-        DecisionCase{"v_pass", true, false, false, 0, false, 0, kMsg, true, false, false},
-        DecisionCase{"v_fail", true, false, false, 0, true, 1, kErr, true, false, false},
-        DecisionCase{"vc_pass", true, false, true, 0, false, 0, kMsg, true, false, false},
-        DecisionCase{"vc_fail", true, false, true, 0, true, 1, kNone, true, false, false},
-        DecisionCase{"vct_fail", true, false, true, 30, true, 1, kNone, true, false, true},
-        DecisionCase{"ve_pass", true, true, false, 0, false, 0, kNone, true, false, false},
-        DecisionCase{"ve_fail", true, true, false, 0, true, 1, kErr, false, true, false},
-        DecisionCase{"vec_fail", true, true, true, 0, true, 1, kNone, true, false, false},
-        DecisionCase{"vect_fail", true, true, true, 5, true, 1, kErr, false, true, true},
         DecisionCase{"c_pass", false, false, true, 0, false, 0, kNone, true, false, false},
         DecisionCase{"c_fail", false, false, true, 0, true, 1, kNone, true, false, false},
         DecisionCase{"ct_pass", false, false, true, 7, false, 0, kMsg, false, true, true},
         DecisionCase{"interactive", false, false, false, 0, true, 0, kErr, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CalcCheckTest, InterruptedUnattendedCheckPassesWhenNothingFailedBeforeTheBreak) {
-    OpenList(10, "список");
-    MakeFile(Name(8), "changed"); // never reached
-    RunOptions().HiddenCheck = true;
-    RunOptions().ShowOnErrors = true;
-    OnEvents = [this](int step) {
-        if (step == 2)
-            Child<QToolButton>("BreakBtn")->click();
-    };
-    Trigger("CheckAllAction");
-    EXPECT_EQ(ExitCode(), TExitCode::Ok);
-    EXPECT_TRUE(Form->EndRequested());
-}
-
 // ---- The start-up check
 // ---------------------------------------------------------------------------
 
-TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOptionAndChecksIt) {
+TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOption) {
     SavedList(2, "список");
     MakeDir(Dir / "base");
     RunOptions().CheckFileOption = Dir / "list.vrf";
@@ -703,49 +679,6 @@ TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOptionAndChecksIt) 
     EXPECT_EQ(Form->ListModel().rowCount(), 2);
     EXPECT_FALSE(Form->Document().Modified);
     EXPECT_TRUE(Dialogs.empty()); // opened, not checked
-    Form.reset();
-
-    RunOptions().HiddenCheck = true;
-    Form = std::make_unique<TMainForm>();
-    ASSERT_EQ(Dialogs.size(), 1u);
-    EXPECT_EQ(Dialogs[0].Text, SuccessText(2));
-    EXPECT_EQ(ExitCode(), TExitCode::Ok);
-    EXPECT_TRUE(Form->EndRequested());
-    EXPECT_FALSE(Form->ShowOnStart());
-}
-
-TEST_F(CalcCheckTest, StartUpCheckWhoseMessagesCannotBeLoggedStillEndsWithItsResult) {
-    // The log's directory does not exist, so every message fails before its dialog opens.
-    struct Case {
-        const char* name;
-        const char* listFile; // written over list.vrf; empty keeps the intact list
-        bool changeFile;
-        int exitCode;
-    };
-    for (const Case c : {Case{"intact", "", false, 0}, Case{"damaged", "", true, 1},
-                         Case{"unreadable", "not a list", false, 1}}) {
-        SCOPED_TRACE(c.name);
-        Form.reset();
-        Failures.clear();
-        SavedList(2, "список");
-        if (c.changeFile)
-            MakeFile(Name(1), "changed");
-        if (*c.listFile)
-            MakeFile(Dir / "list.vrf", c.listFile);
-        RunOptions().CheckFileOption = Dir / "list.vrf";
-        RunOptions().HiddenCheck = true;
-        RunOptions().LogEnabled = true;
-        RunOptions().LogFileName = Dir / "missing/quelt.log";
-        ExitCode() = TExitCode::Ok;
-        Form = std::make_unique<TMainForm>();
-        EXPECT_EQ(static_cast<int>(ExitCode()), c.exitCode);
-        // Neither a pass nor a hidden window that nothing ends.
-        EXPECT_TRUE(Form->EndRequested());
-        EXPECT_FALSE(Form->ShowOnStart());
-        ASSERT_EQ(Failures.size(), 1u);
-        EXPECT_NE(Failures[0].find("missing/quelt.log"), std::string::npos) << Failures[0];
-        ResetDialogsForEnd();
-    }
 }
 
 } // namespace

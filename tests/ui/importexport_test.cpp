@@ -349,18 +349,4 @@ TEST_F(UnattendedImport, CalculationCutShortByAFailureGivesTwoAndEnds) {
     EXPECT_TRUE(Form->EndRequested());
 }
 
-TEST_F(UnattendedImport, ImportTakesPrecedenceOverTheCheckFile) {
-    Run(ThreeFiles(), "first.txt");
-    ASSERT_EQ(ExitCode(), TExitCode::Ok);
-    Form.reset();
-    // /f, /v and /i together: only the import runs; with /v it ends as with /c.
-    RunOptions().CheckFileOption = Dir / "first.txt.vrf";
-    RunOptions().HiddenCheck = true;
-    Run(ThreeFiles(), "second.txt");
-    EXPECT_EQ(ExitCode(), TExitCode::Ok);
-    EXPECT_EQ(Form->Document().FileName, Dir / "second.txt.vrf");
-    EXPECT_TRUE(Messages.empty()); // no check summary
-    EXPECT_TRUE(Form->EndRequested());
-}
-
 } // namespace

@@ -189,13 +189,11 @@ class TMainForm : public QMainWindow {
     void TimerTimer();
     void FormResize();
 
-    // ---- The unattended start (mainform_startup.cpp), run at the end of FormCreate ----------
+    // ---- The start-up actions (mainform_startup.cpp), run at the end of FormCreate ----------
     void RunStartupActions();
     // Opens the /f file with the /d base directory; false when it could not be opened at all
     // (reported).
     bool OpenStartupList();
-    // An unattended check that cannot reach its own decision has failed.
-    void FailStartupCheck();
 
     // ---- List view and status (mainform_listview.cpp) ------------------------------------
     void SetupListView();
@@ -232,7 +230,7 @@ class TMainForm : public QMainWindow {
     void RepaintRows();
     void EndWithResult(TLongRun& run, std::string_view format, int count);
     // Returns true when the program was told to end: the command then stops.
-    bool FinishUnattendedCheck(bool passed);
+    bool FinishCheckUnderClose(bool passed);
     // The paths a search for new files never counts: the open list's file and the log.
     std::vector<std::string> NotNewFiles() const;
     TNewFilesResult SearchNewFiles(TLongRun& run, TEntryStates states);

@@ -194,38 +194,17 @@ void TMainForm::EndWithResult(TLongRun& run, std::string_view format, int count)
     RepaintRows();
 }
 
-// The end of an unattended check (started with /v) and of the first check of all files
-// under /c. Returns true when the program was told to end: the command then stops.
-bool TMainForm::FinishUnattendedCheck(bool passed) {
-    const TExitCode verdict = passed ? CheckExitCode(Doc.CheckReport) : TExitCode::CheckFailed;
+// The end of the first check of all files under /c: the exit code, and the end of the program
+// at once or after the /t delay. Returns true when the program was told to end: the command
+// then stops.
+bool TMainForm::FinishCheckUnderClose(bool passed) {
     TRunOptions& options = RunOptions();
-    bool endNow = false;
-    if (options.HiddenCheck) {
-        options.HiddenCheck = false;
-        ExitCode() = verdict;
-        if (options.ShowOnErrors) {
-            if (passed) {
-                RequestEnd();
-                endNow = true;
-            } else {
-                // The operator sees the failed files; the summary follows in the window.
-                ShowWindowOnStart = true;
-            }
-        } else {
-            if (passed || !options.CloseAfterRun)
-                ShowCheckSummary();
-            RequestEnd();
-            endNow = true;
-        }
-    }
-    if (options.CloseAfterRun) {
-        ExitCode() = verdict;
-        EndAfterRun();
-        options.CloseAfterRun = false;
-        if (options.TimeoutSeconds == 0)
-            endNow = true;
-    }
-    return endNow;
+    if (!options.CloseAfterRun)
+        return false;
+    ExitCode() = passed ? CheckExitCode(Doc.CheckReport) : TExitCode::CheckFailed;
+    EndAfterRun();
+    options.CloseAfterRun = false;
+    return options.TimeoutSeconds == 0;
 }
 
 // ---- Calculate ----------------------------------------------------------------------------------
@@ -303,7 +282,7 @@ void TMainForm::CheckAllActionExecute() {
                           const bool passed = !failed && report.Passed();
                           const bool interrupted = BreakAsked;
                           run.End();
-                          if (FinishUnattendedCheck(passed))
+                          if (FinishCheckUnderClose(passed))
                               return;
                           UpdateCounters();
                           if (interrupted) {

@@ -138,7 +138,7 @@ void TMainForm::FormCreate() {
     Adding = {.LastDir = RunOptions().ProgramDir};
     FormResize();
     UpdateCounters();
-    ShowWindowOnStart = !RunOptions().HiddenCheck;
+    ShowWindowOnStart = true;
     RunCommand([this] { RunStartupActions(); });
 }
 

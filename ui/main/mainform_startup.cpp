@@ -1,5 +1,6 @@
-// What the window does with the run options when it is created (the unattended start):
-// run at the end of FormCreate, after the window, its empty list and its controls exist.
+// What the window does with the run options when it is created: run at the end of FormCreate,
+// after the window, its empty list and its controls exist. The unattended runs never come here;
+// a failed one may hand its list to the window (ShowFailedCheck).
 #include "core/checktext.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
@@ -38,45 +39,22 @@ bool TMainForm::OpenStartupList() {
     return true;
 }
 
-// An unattended check that cannot reach its own decision has failed: a scheduled job must
-// not take it for a pass, and a hidden window must not stay behind with nothing to end it.
-void TMainForm::FailStartupCheck() {
-    TRunOptions& options = RunOptions();
-    options.HiddenCheck = false;
-    options.CloseAfterRun = false;
-    ExitCode() = TExitCode::CheckFailed;
-    RequestEnd();
-}
-
 void TMainForm::RunStartupActions() {
     Timer->stop();
-    TRunOptions& options = RunOptions();
+    const TRunOptions& options = RunOptions();
     if (!options.ImportFileOption.empty()) {
-        // The import takes precedence: the /f file is not opened and nothing is checked.
-        // With /v the window stays hidden, so the run ends after the import as with /c
-        // rather than leaving an invisible program that nothing ends.
-        if (options.HiddenCheck)
-            options.CloseAfterRun = true;
+        // The import takes precedence: the /f file is not opened.
         ImportAndCalc();
         return;
     }
     if (options.CheckFileOption.empty())
         return;
     try {
-        if (!OpenStartupList()) {
-            // A list that cannot be read: there is nothing to check or to show.
-            if (options.HiddenCheck)
-                FailStartupCheck();
-            return;
-        }
-        if (options.HiddenCheck)
-            CheckAllActionExecute();
+        OpenStartupList();
     } catch (...) {
-        // A failure that escaped the steps above (a message that cannot be written to the
-        // log, say) before the check decided, or while its summary was shown.
-        if (options.HiddenCheck)
-            FailStartupCheck();
-        else if (!ShowWindowOnStart && !EndRequested())
+        // A failure that escaped the opening (a message that cannot be written to the log,
+        // say): a window that is not to be shown must not stay behind with nothing to end it.
+        if (!ShowWindowOnStart && !EndRequested())
             RequestEnd();
         throw;
     }
