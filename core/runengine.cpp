@@ -23,10 +23,12 @@ constexpr std::chrono::milliseconds kTurnInterval(20);
 constexpr int kWorkersPerCpu = 8;
 constexpr int kMaxWorkers = 64;
 // Entries handed out ahead of the one being applied, per worker: enough that a slow file
-// does not leave the other workers idle, few enough that memory does not grow with the list.
-constexpr int kWindowPerWorker = 8;
+// does not leave the other workers idle, and that the workers do not run dry of small files
+// while the calling thread waits for a CPU to apply results on; few enough that memory does
+// not grow with the list.
+constexpr int kWindowPerWorker = 32;
 // Jobs the calling thread lets the workers finish before it is woken.
-constexpr int64_t kWakeBatch = 16;
+constexpr int64_t kWakeBatch = 64;
 
 // Set by tests; the program keeps the defaults.
 THasher gRunHasher;
@@ -57,8 +59,9 @@ bool NeedsFile(TRunKind kind, const TVerItem& item) {
 // ---- Where the result of one entry comes from ---------------------------------------------
 
 // One entry handed to the workers: filled on the calling thread before it is published,
-// hashed by one worker, read back on the calling thread once Done is seen.
-struct TJob {
+// hashed by one worker, read back on the calling thread once Done is seen. Each on cache lines
+// of its own: neighbouring jobs are written by different workers at once.
+struct alignas(64) TJob {
     std::string Path;
     bool NeedsHash = false;
     std::atomic<bool> Done{false};
@@ -116,14 +119,14 @@ class TWorkerPool {
 
     TJob& Job(int64_t ordinal) { return Ring[static_cast<size_t>(ordinal) % Ring.size()]; }
 
-    // Before the calling thread takes job `ordinal`: when half the ring is free, hands out
-    // jobs up to a full ring (but not past `count`). `fill` sets a job's Path and NeedsHash;
+    // Before the calling thread takes job `ordinal`: when a quarter of the ring is free, hands
+    // out jobs up to a full ring (but not past `count`). `fill` sets a job's Path and NeedsHash;
     // the slots reused are those of entries already applied.
     template <class Fill> void Refill(int64_t ordinal, int64_t count, Fill fill) {
         const auto window = static_cast<int64_t>(Ring.size());
         const int64_t submitted = Submitted.load(std::memory_order_relaxed);
         const int64_t end = std::min(count, ordinal + window);
-        if (submitted >= end || submitted - ordinal > window / 2) {
+        if (submitted >= end || submitted - ordinal > window - window / 4) {
             return;
         }
         for (int64_t next = submitted; next < end; ++next) {
@@ -154,7 +157,7 @@ class TWorkerPool {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::unique_lock lock(Mutex);
         // Only a job handed out can be waited for.
-        const int64_t batch = std::min(kWakeBatch, static_cast<int64_t>(Ring.size()) / 4);
+        const int64_t batch = std::min(kWakeBatch, static_cast<int64_t>(Ring.size()) / 8);
         int64_t wakeAt = std::min({ordinal + batch, last, Submitted.load() - 1});
         for (;;) {
             // Waiting is set before Done is read, and a worker sets Done before it reads
@@ -373,7 +376,12 @@ class TRun {
         Pool->Refill(ordinal, Count, [this](int64_t next, TJob& job) {
             const TVerItem& item = List.Items(IndexOf(static_cast<int>(next)));
             job.NeedsHash = NeedsFile(Request.Kind, item);
-            job.Path = job.NeedsHash ? item.ResolvePath(List.BaseDir) : "";
+            // Into the slot's own string: its room is reused from one entry to the next.
+            if (job.NeedsHash) {
+                item.ResolvePathInto(List.BaseDir, job.Path);
+            } else {
+                job.Path.clear();
+            }
         });
         TJob& job = Pool->Job(ordinal);
         while (!Pool->WaitFor(ordinal, Count - 1, kTurnInterval)) {
