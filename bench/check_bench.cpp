@@ -28,7 +28,15 @@ double SecondsSince(TClock::time_point start) {
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-class TQuietObserver final : public TCheckObserver {};
+// Does nothing but note when the entries ended and when the list's own hash was done.
+class TQuietObserver final : public TCheckObserver {
+  public:
+    void EntriesEnded() override { Entries = TClock::now(); }
+    void ListHashDone(bool, const THashValue&) override { ListHash = TClock::now(); }
+
+    TClock::time_point Entries;
+    TClock::time_point ListHash;
+};
 
 int Check(const std::string& vrf) {
     const auto start = TClock::now();
@@ -41,8 +49,11 @@ int Check(const std::string& vrf) {
     TQuietObserver observer;
     const TCheckReport report = RunCheck(list, TCheckOptions{}, observer);
     const double total = SecondsSince(start);
-    std::printf("entries %d  read %.3f s  check %.3f s  total %.3f s  %s\n", list.Count(), read,
-                total - read, total, report.Passed() ? "passed" : "failed");
+    const double listHash =
+        std::chrono::duration<double>(observer.ListHash - observer.Entries).count();
+    std::printf("entries %d  read %.3f s  check %.3f s (list hash %.3f s)  total %.3f s  %s\n",
+                list.Count(), read, total - read, listHash, total,
+                report.Passed() ? "passed" : "failed");
     return report.Passed() ? 0 : 1;
 }
 
