@@ -200,8 +200,8 @@ class TWorkerPool {
         if (busy < kBusyEnough * std::min(Workers(), Cpus)) {
             StartWorkers(std::min(Workers() * 2, Limit) - Workers());
         }
-        LastLook = TClock::now();
-        LastCpu = ProcessCpuTime();
+        LastLook = now;
+        LastCpu = cpu;
     }
 
     void Cancel() {
