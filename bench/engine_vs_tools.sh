@@ -2,24 +2,34 @@
 # Times the unattended check of the real program (headless `quelt /f<list> /v /e /c`) side by
 # side with the tools a user would otherwise run, as ratios of medians of interleaved runs:
 #   1. 20,000 files of 4 KiB, warm page cache: against `sha256sum -c` and `b3sum -c`;
+#   1b. 200,000 files of 1 KiB, warm page cache: against `sha256sum -c`;
 #   2. one file of 1 GiB, warm: against `openssl dgst -sha256`;
 #   3. the 20,000 files with the page cache dropped before every run of either command
 #      (needs root; skipped otherwise);
 #   4. 8 files of 128 MiB: the program on two CPUs against the program on one (`taskset`);
 #   5. peak memory (`/usr/bin/time -v`) of the check of the 20,000 files, and of a baseline
 #      program's when BASELINE names one.
+# In cases 1 and 1b the core of the check alone (bench_check: reading the list and RunCheck,
+# no window and no Qt, as the headless check runs) is timed beside the program when it is built
+# next to it, and so is a plain loop that only hashes the same files on every CPU
+# (bench_check --plain): the floor the program's own work per entry adds to.
 #
 # Usage: bench/engine_vs_tools.sh [path/to/quelt]
-# Environment: RUNS (5), SMALL_COUNT (20000), SMALL_BYTES (4096), BIG_MIB (1024),
+# Environment: RUNS (5), SMALL_COUNT (20000), SMALL_BYTES (4096), TINY_COUNT (200000),
+#              TINY_BYTES (1024), BIG_MIB (1024),
 #              PAR_COUNT (8), PAR_MIB (128), COLD (1 when root, else 0),
 #              BASELINE (another quelt to compare peak memory with),
+#              CORE (bench_check; default: build/bench/bench_check beside the program's build),
 #              WORK_DIR (default: a fresh directory under $TMPDIR, removed afterwards).
-# Bars: small <= 0.35 x sha256sum -c and <= 1.0 x b3sum -c; large <= 1.0 x openssl;
+# Bars: small <= 0.30 x sha256sum -c and <= 1.0 x b3sum -c; tiny <= 0.40 x sha256sum -c;
+#       large <= 1.0 x openssl;
 #       cold <= 0.35 x sha256sum -c; two CPUs <= 0.60 x one CPU.
 set -euo pipefail
 
 quelt=${1:-$(dirname "$0")/../build/bin/quelt}
 : "${RUNS:=5}" "${SMALL_COUNT:=20000}" "${SMALL_BYTES:=4096}" "${BIG_MIB:=1024}"
+: "${TINY_COUNT:=200000}" "${TINY_BYTES:=1024}"
+: "${CORE:=$(dirname "$quelt")/../bench/bench_check}"
 : "${PAR_COUNT:=8}" "${PAR_MIB:=128}"
 : "${COLD:=$([ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] && echo 1 || echo 0)}"
 
@@ -40,14 +50,16 @@ random_file() { # path MiB
     [ -f "$1" ] || head -c "$(($2 * 1024 * 1024))" /dev/urandom > "$1"
 }
 
-echo "preparing: $SMALL_COUNT files of $SMALL_BYTES bytes, one of $BIG_MIB MiB," \
-     "$PAR_COUNT of $PAR_MIB MiB"
-if [ ! -d "$work/small" ]; then
-    mkdir "$work/small"
-    head -c "$((SMALL_COUNT * SMALL_BYTES))" /dev/urandom > "$work/blob"
-    (cd "$work/small" && split -b "$SMALL_BYTES" -a 6 -d ../blob f)
-    rm "$work/blob"
-fi
+echo "preparing: $SMALL_COUNT files of $SMALL_BYTES bytes, $TINY_COUNT of $TINY_BYTES bytes," \
+     "one of $BIG_MIB MiB, $PAR_COUNT of $PAR_MIB MiB"
+split_files() { # folder count bytes
+    if [ ! -d "$work/$1" ]; then
+        mkdir "$work/$1"
+        head -c "$(($2 * $3))" /dev/urandom | (cd "$work/$1" && split -b "$3" -a 6 -d - f)
+    fi
+}
+split_files small "$SMALL_COUNT" "$SMALL_BYTES"
+split_files tiny "$TINY_COUNT" "$TINY_BYTES"
 random_file "$work/big.bin" "$BIG_MIB"
 mkdir -p "$work/par"
 for i in $(seq 1 "$PAR_COUNT"); do random_file "$work/par/p$i.bin" "$PAR_MIB"; done
@@ -55,13 +67,15 @@ for i in $(seq 1 "$PAR_COUNT"); do random_file "$work/par/p$i.bin" "$PAR_MIB"; d
 # Import lists (a description line, then the names), made into verification files by the
 # program itself; the other tools get their own lists of the same files.
 { echo "small files"; find "$work/small" -type f | sort; } > "$work/small.txt"
+{ echo "tiny files"; find "$work/tiny" -type f | sort; } > "$work/tiny.txt"
 { echo "large file"; echo "$work/big.bin"; } > "$work/big.txt"
 { echo "parallel files"; find "$work/par" -type f | sort; } > "$work/par.txt"
-for set in small big par; do
+for set in small tiny big par; do
     headless "/i$work/$set.txt" /c
     headless "/f$work/$set.txt.vrf" /v /e /c # must pass before it is timed
 done
 (cd "$work/small" && sha256sum f* > ../small.sums && b3sum f* > ../small.b3)
+(cd "$work/tiny" && find . -type f | sort | xargs sha256sum > ../tiny.sums)
 echo "lists built; the program passes every set"
 
 drop_caches() { sync; echo 3 > /proc/sys/vm/drop_caches; }
@@ -105,16 +119,40 @@ echo "machine: nproc $(nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo "medians of $RUNS interleaved runs, seconds"
 echo
 
-for f in "$work"/small/* "$work/big.bin" "$work"/par/*; do cat "$f"; done > /dev/null
+# The core of the check and the plain loop join a warm case when bench_check is built.
+core_pairs() { # list
+    [ -x "$CORE" ] || return 0
+    printf '%s\n' "core=$(printf '%q %q' "$CORE" "$1")" "plain=$(printf '%q --plain %q' "$CORE" "$1")"
+}
+core_figures() { # sha256sum's median
+    [ -x "$CORE" ] || { echo "   core and plain loop: skipped (no bench_check at $CORE)"; return; }
+    printf '   core of the check (bench_check) %.3f = %s x sha256sum -c;  plain hashing loop %.3f = %s x\n' \
+        "${median_of[core]}" "$(ratio "${median_of[core]}" "$1")" \
+        "${median_of[plain]}" "$(ratio "${median_of[plain]}" "$1")"
+}
+
+find "$work/small" "$work/tiny" "$work/big.bin" "$work/par" -type f -exec cat {} + > /dev/null
+mapfile -t extra < <(core_pairs "$work/small.txt.vrf")
 interleave true \
     "quelt=$(check "$work/small.txt.vrf")" \
     "sha256sum=cd $work/small && sha256sum --quiet -c ../small.sums" \
-    "b3sum=cd $work/small && b3sum --quiet -c ../small.b3"
+    "b3sum=cd $work/small && b3sum --quiet -c ../small.b3" "${extra[@]}"
 printf '1. %d files of %d bytes, warm:  quelt %.3f  sha256sum -c %.3f  b3sum -c %.3f\n' \
     "$SMALL_COUNT" "$SMALL_BYTES" "${median_of[quelt]}" "${median_of[sha256sum]}" "${median_of[b3sum]}"
-printf '   ratio to sha256sum -c: %s (bar 0.35)   ratio to b3sum -c: %s (bar 1.0)\n' \
+printf '   ratio to sha256sum -c: %s (bar 0.30)   ratio to b3sum -c: %s (bar 1.0)\n' \
     "$(ratio "${median_of[quelt]}" "${median_of[sha256sum]}")" \
     "$(ratio "${median_of[quelt]}" "${median_of[b3sum]}")"
+core_figures "${median_of[sha256sum]}"
+
+mapfile -t extra < <(core_pairs "$work/tiny.txt.vrf")
+interleave true \
+    "quelt=$(check "$work/tiny.txt.vrf")" \
+    "sha256sum=cd $work/tiny && sha256sum --quiet -c ../tiny.sums" "${extra[@]}"
+printf '1b. %d files of %d bytes, warm:  quelt %.3f  sha256sum -c %.3f\n' \
+    "$TINY_COUNT" "$TINY_BYTES" "${median_of[quelt]}" "${median_of[sha256sum]}"
+printf '   ratio to sha256sum -c: %s (bar 0.40)\n' \
+    "$(ratio "${median_of[quelt]}" "${median_of[sha256sum]}")"
+core_figures "${median_of[sha256sum]}"
 
 interleave true \
     "quelt=$(check "$work/big.txt.vrf")" \
@@ -131,7 +169,7 @@ if [ "$COLD" = 1 ]; then
         "$SMALL_COUNT" "$SMALL_BYTES" "${median_of[quelt]}" "${median_of[sha256sum]}"
     printf '   ratio to sha256sum -c: %s (bar 0.35)\n' \
         "$(ratio "${median_of[quelt]}" "${median_of[sha256sum]}")"
-    for f in "$work"/small/* "$work"/par/*; do cat "$f"; done > /dev/null
+    find "$work/small" "$work/par" -type f -exec cat {} + > /dev/null
 else
     echo "3. cold cache: skipped (needs root to drop the page cache)"
 fi

@@ -127,14 +127,17 @@ TFileResult UnopenedFileResult(const std::string& path, int error) {
 // The library is asked first and the file examined only when it refuses: most files open, and
 // one path look-up per file is a good part of checking many small ones.
 TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
-    const std::optional<std::string> systemPath = EntrySystemPath(path);
-    if (!systemPath) {
+    // The system's name goes into a buffer each thread keeps: no allocation per file. The
+    // library is through with the name before its first progress report, where the caller's
+    // events may run and hash another file on this thread.
+    thread_local std::string systemPath;
+    if (path.empty() || !SystemPath(path, systemPath)) {
         return Outcome(TFileResult::TOutcome::NotFound);
     }
     TProgressRelay relay{progress};
     TFileResult result;
     const int16_t code =
-        HashFileProgress(systemPath->c_str(), result.Hash.data(), &RelayProgress, &relay);
+        HashFileProgress(systemPath.c_str(), result.Hash.data(), &RelayProgress, &relay);
     // The library leaves the reason of an open or read failure in errno.
     const int error = errno;
     switch (code) {

@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <system_error>
 #include <thread>
+#include <time.h>
 #include <utility>
 
 namespace {
@@ -23,10 +24,17 @@ constexpr std::chrono::milliseconds kTurnInterval(20);
 constexpr int kWorkersPerCpu = 8;
 constexpr int kMaxWorkers = 64;
 // Entries handed out ahead of the one being applied, per worker: enough that a slow file
-// does not leave the other workers idle, few enough that memory does not grow with the list.
-constexpr int kWindowPerWorker = 8;
+// does not leave the other workers idle, and that the workers do not run dry of small files
+// while the calling thread waits for a CPU to apply results on; few enough that memory does
+// not grow with the list.
+constexpr int kWindowPerWorker = 32;
 // Jobs the calling thread lets the workers finish before it is woken.
-constexpr int64_t kWakeBatch = 16;
+constexpr int64_t kWakeBatch = 64;
+// A run starts one worker per CPU, which a warm page cache keeps busy; when the CPUs are used
+// less than this (in CPUs, of those the workers could use) over kGrowthLook, the workers wait
+// for the disk, and more are started.
+constexpr double kBusyEnough = 0.75;
+constexpr std::chrono::milliseconds kGrowthLook(5);
 
 // Set by tests; the program keeps the defaults.
 THasher gRunHasher;
@@ -57,8 +65,9 @@ bool NeedsFile(TRunKind kind, const TVerItem& item) {
 // ---- Where the result of one entry comes from ---------------------------------------------
 
 // One entry handed to the workers: filled on the calling thread before it is published,
-// hashed by one worker, read back on the calling thread once Done is seen.
-struct TJob {
+// hashed by one worker, read back on the calling thread once Done is seen. Each on cache lines
+// of its own: neighbouring jobs are written by different workers at once.
+struct alignas(64) TJob {
     std::string Path;
     bool NeedsHash = false;
     std::atomic<bool> Done{false};
@@ -90,18 +99,16 @@ class TJobProgress final : public THashProgress {
 // flight and joins every thread, on every way out of a run.
 class TWorkerPool {
   public:
-    // Starts up to `workers` threads. A thread the system refuses (a process or thread limit)
-    // ends the start: the run goes on with those started, possibly none (Workers() tells).
-    TWorkerPool(int workers, THasher hasher)
-        : Ring(static_cast<size_t>(workers * kWindowPerWorker)), Hasher(std::move(hasher)) {
+    // A pool of up to `workers` threads that starts `started` of them. A thread the system
+    // refuses (a process or thread limit) ends the start: the run goes on with those started,
+    // possibly none (Workers() tells), and no more are started later.
+    TWorkerPool(int workers, int started, THasher hasher)
+        : Ring(static_cast<size_t>(workers * kWindowPerWorker)), Hasher(std::move(hasher)),
+          Limit(workers), Cpus(CpusAvailable()) {
         Threads.reserve(static_cast<size_t>(workers));
-        try {
-            for (int i = 0; i < workers; ++i) {
-                StartWorker();
-            }
-        } catch (const std::system_error&) {
-            // Those started already wait for work; the ring's window stays as it was sized.
-        }
+        StartWorkers(std::min(started, workers));
+        LastLook = TClock::now();
+        LastCpu = ProcessCpuTime();
     }
     ~TWorkerPool() {
         Cancel();
@@ -116,14 +123,14 @@ class TWorkerPool {
 
     TJob& Job(int64_t ordinal) { return Ring[static_cast<size_t>(ordinal) % Ring.size()]; }
 
-    // Before the calling thread takes job `ordinal`: when half the ring is free, hands out
-    // jobs up to a full ring (but not past `count`). `fill` sets a job's Path and NeedsHash;
+    // Before the calling thread takes job `ordinal`: when a quarter of the ring is free, hands
+    // out jobs up to a full ring (but not past `count`). `fill` sets a job's Path and NeedsHash;
     // the slots reused are those of entries already applied.
     template <class Fill> void Refill(int64_t ordinal, int64_t count, Fill fill) {
         const auto window = static_cast<int64_t>(Ring.size());
         const int64_t submitted = Submitted.load(std::memory_order_relaxed);
         const int64_t end = std::min(count, ordinal + window);
-        if (submitted >= end || submitted - ordinal > window / 2) {
+        if (submitted >= end || submitted - ordinal > window - window / 4) {
             return;
         }
         for (int64_t next = submitted; next < end; ++next) {
@@ -154,7 +161,7 @@ class TWorkerPool {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::unique_lock lock(Mutex);
         // Only a job handed out can be waited for.
-        const int64_t batch = std::min(kWakeBatch, static_cast<int64_t>(Ring.size()) / 4);
+        const int64_t batch = std::min(kWakeBatch, static_cast<int64_t>(Ring.size()) / 8);
         int64_t wakeAt = std::min({ordinal + batch, last, Submitted.load() - 1});
         for (;;) {
             // Waiting is set before Done is read, and a worker sets Done before it reads
@@ -175,6 +182,28 @@ class TWorkerPool {
         return job.Done.load();
     }
 
+    // Asked by the calling thread now and then: while the workers started leave the CPUs idle,
+    // they wait for the disk, which then needs more reads in flight, so as many again are
+    // started (up to the pool's size). Workers that keep the CPUs busy are enough: more of
+    // them only make the system's work per file dearer.
+    void GrowWhileWaiting() {
+        if (Workers() >= Limit || Workers() == 0) {
+            return;
+        }
+        const TClock::time_point now = TClock::now();
+        const std::chrono::duration<double> wall = now - LastLook;
+        if (wall < kGrowthLook) {
+            return;
+        }
+        const std::chrono::nanoseconds cpu = ProcessCpuTime();
+        const double busy = std::chrono::duration<double>(cpu - LastCpu).count() / wall.count();
+        if (busy < kBusyEnough * std::min(Workers(), Cpus)) {
+            StartWorkers(std::min(Workers() * 2, Limit) - Workers());
+        }
+        LastLook = now;
+        LastCpu = cpu;
+    }
+
     void Cancel() {
         CancelFlag.store(true);
         Signal.fetch_add(1, std::memory_order_release);
@@ -182,6 +211,23 @@ class TWorkerPool {
     }
 
   private:
+    void StartWorkers(int count) {
+        try {
+            for (int i = 0; i < count; ++i) {
+                StartWorker();
+            }
+        } catch (const std::system_error&) {
+            // Those started already wait for work; the ring's window stays as it was sized.
+            Limit = Workers();
+        }
+    }
+
+    static std::chrono::nanoseconds ProcessCpuTime() {
+        timespec time{};
+        (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+    }
+
     void StartWorker() {
         if (gStartableWorkers >= 0 && Workers() >= gStartableWorkers) {
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
@@ -237,6 +283,11 @@ class TWorkerPool {
     std::condition_variable JobDone;
     std::atomic<int64_t> Waiting{-1};
     std::vector<std::thread> Threads;
+    int Limit;      // workers the pool may have
+    const int Cpus; // the process may run on
+    // The process's CPU time when the calling thread last looked whether to start more.
+    TClock::time_point LastLook;
+    std::chrono::nanoseconds LastCpu{0};
 };
 
 // Progress of a file hashed on the calling thread: the observer turns from inside the hash.
@@ -280,7 +331,10 @@ class TRun {
         : List(list), Request(request), Observer(observer), Hasher(CurrentHasher()),
           Count(request.Rows ? static_cast<int>(request.Rows->size()) : list.Count()) {
         if (RunWorkers() > 0 && Count > 0) {
-            Pool.emplace(RunWorkers(), Hasher);
+            // The program's own number of workers grows from one per CPU as the disk needs
+            // (GrowWhileWaiting); a number set for the run starts at once.
+            const int started = gRunWorkers < 0 ? CpusAvailable() : RunWorkers();
+            Pool.emplace(RunWorkers(), started, Hasher);
             // Not one worker could be started: the calling thread hashes every file itself.
             if (Pool->Workers() == 0) {
                 Pool.reset();
@@ -373,10 +427,19 @@ class TRun {
         Pool->Refill(ordinal, Count, [this](int64_t next, TJob& job) {
             const TVerItem& item = List.Items(IndexOf(static_cast<int>(next)));
             job.NeedsHash = NeedsFile(Request.Kind, item);
-            job.Path = job.NeedsHash ? item.ResolvePath(List.BaseDir) : "";
+            // Into the slot's own string: its room is reused from one entry to the next.
+            if (job.NeedsHash) {
+                item.ResolvePathInto(List.BaseDir, job.Path);
+            } else {
+                job.Path.clear();
+            }
         });
         TJob& job = Pool->Job(ordinal);
+        if (!job.Done.load(std::memory_order_relaxed)) {
+            Pool->GrowWhileWaiting();
+        }
         while (!Pool->WaitFor(ordinal, Count - 1, kTurnInterval)) {
+            Pool->GrowWhileWaiting();
             Observer.EntryProgress(job.BytesDone.load(std::memory_order_relaxed),
                                    job.SizeOf.load(std::memory_order_relaxed));
             Observer.Turn();

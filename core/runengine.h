@@ -99,7 +99,8 @@ void SetRunWorkers(int workers);
 void SetStartableRunWorkers(int workers);
 int RunWorkers();
 // Enough threads to keep every CPU the process may run on busy hashing, and more reads in
-// flight than CPUs, which a disk needs when the files are not in the page cache.
+// flight than CPUs, which a disk needs when the files are not in the page cache. A run with
+// this default starts one worker per CPU and starts more only while they wait for their files.
 int DefaultRunWorkers();
 
 // The longest the calling thread waits for a file before it turns again.

@@ -5,15 +5,20 @@
 #include <stdexcept>
 
 std::string TVerItem::ResolvePath(std::string_view baseDir) const {
+    std::string path;
+    ResolvePathInto(baseDir, path);
+    return path;
+}
+
+void TVerItem::ResolvePathInto(std::string_view baseDir, std::string& path) const {
     if (FileName.empty()) {
-        return {};
-    }
-    if (FileName.front() == '.') {
-        std::string path(baseDir);
+        path.clear();
+    } else if (FileName.front() == '.') {
+        path.assign(baseDir);
         path.append(FileName, 1);
-        return path;
+    } else {
+        path.assign(FileName);
     }
-    return FileName;
 }
 
 TVerItemList::TVerItemList(const std::string& programDir)

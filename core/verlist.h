@@ -38,6 +38,8 @@ class TVerItem {
     // without its first character and without any separator being added; any other name
     // is the path itself; an empty name has no path (empty result).
     std::string ResolvePath(std::string_view baseDir) const;
+    // The same into `path`, whose room is reused.
+    void ResolvePathInto(std::string_view baseDir, std::string& path) const;
 
     // True when the entry reads as failed in the list view and the report.
     bool Failed() const { return (Checked && !CheckPassed) || !CalcMessage.empty(); }

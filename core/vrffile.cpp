@@ -887,13 +887,14 @@ void TVerItemList::ReadNewFormat(TFileInput& input, const std::function<void()>&
     // The entries grow with what the file holds: its count is a claim that only the entries
     // read bear out, so no room is taken for it in advance.
     const int32_t count = ParseInt(line).value_or(0);
+    // Reused from entry to entry: only the name is kept.
+    std::string calculated;
+    std::string hash;
     for (int32_t i = 0; i < count; ++i) {
         if (turn) {
             turn();
         }
         auto item = std::make_unique<TVerItem>();
-        std::string calculated;
-        std::string hash;
         // Lines past the end would read as empty, but an entry the file does not hold is
         // a damaged file, and a huge count must not fill the memory with empty entries.
         if (!input.ReadLine(item->FileName, kMaxFieldLength) ||

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pthread.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -37,35 +36,77 @@ static const EVP_MD* sha256(void) {
     return sha256_md;
 }
 
-/* Each thread reads through a block of its own on the heap, made on its first file and kept
-   for the next ones, so hashing many small files costs no allocation per file and asks almost
-   nothing of the thread's stack, which may be small (a low stack limit also shrinks the
-   default stack of new threads). The block is freed when its thread ends. */
-static pthread_key_t block_key;
-static int block_key_made = 0;
-static pthread_once_t block_key_once = PTHREAD_ONCE_INIT;
+/* What each thread keeps from one file to the next, so that hashing many small files costs no
+   allocation and as few system calls per file as possible: the block it reads through (on the
+   heap, as the thread's stack may be small: a low stack limit also shrinks the default stack
+   of new threads), its digest context, and the process's descriptor folder in /proc, opened
+   once, in which a descriptor is found by its number alone instead of by a walk down
+   /proc/self/fd/N. Made on the thread's first file, freed when the thread ends. */
+typedef struct {
+    unsigned char* block;
+    EVP_MD_CTX* ctx;
+    int fd_folder;          /* -1 until opened */
+    unsigned fd_generation; /* the fork generation fd_folder was opened in */
+} thread_state_t;
 
-static void make_block_key(void) {
-    block_key_made = pthread_key_create(&block_key, free) == 0;
+static pthread_key_t state_key;
+static int state_key_made = 0;
+static pthread_once_t state_key_once = PTHREAD_ONCE_INIT;
+
+/* Changes in a child made by fork: the folder a thread opened before names the parent's
+   descriptors, not the child's, and is opened again there. */
+static unsigned fork_generation = 0;
+
+static void forked_child(void) {
+    fork_generation = fork_generation + 1;
 }
 
-/* The calling thread's block; *owned is set when it is a block of this call alone (no key
-   could be made, or the thread's block could not be kept) that the caller must free. */
-static unsigned char* thread_block(int* owned) {
-    unsigned char* block;
+static void free_state(void* data) {
+    thread_state_t* state = data;
+    if (state == NULL) {
+        return;
+    }
+    if (state->fd_folder >= 0) {
+        (void)close(state->fd_folder);
+    }
+    EVP_MD_CTX_free(state->ctx);
+    free(state->block);
+    free(state);
+}
+
+static void make_state_key(void) {
+    state_key_made = pthread_key_create(&state_key, free_state) == 0;
+    (void)pthread_atfork(NULL, NULL, forked_child);
+}
+
+/* The calling thread's state; *owned is set when it is a state of this call alone (no key
+   could be made, or the thread's state could not be kept) that the caller must free. NULL when
+   there is no memory for it. */
+static thread_state_t* thread_state(int* owned) {
+    thread_state_t* state;
     *owned = 0;
-    (void)pthread_once(&block_key_once, make_block_key);
-    if (block_key_made) {
-        block = pthread_getspecific(block_key);
-        if (block != NULL) {
-            return block;
+    (void)pthread_once(&state_key_once, make_state_key);
+    if (state_key_made) {
+        state = pthread_getspecific(state_key);
+        if (state != NULL) {
+            return state;
         }
     }
-    block = malloc(BLOCK_SIZE);
-    if (block != NULL && (!block_key_made || pthread_setspecific(block_key, block) != 0)) {
+    state = calloc(1, sizeof *state);
+    if (state == NULL) {
+        return NULL;
+    }
+    state->fd_folder = -1;
+    state->block = malloc(BLOCK_SIZE);
+    state->ctx = EVP_MD_CTX_new();
+    if (state->block == NULL || state->ctx == NULL) {
+        free_state(state);
+        return NULL;
+    }
+    if (!state_key_made || pthread_setspecific(state_key, state) != 0) {
         *owned = 1;
     }
-    return block;
+    return state;
 }
 
 #if defined(HASH_TEST_HOOKS)
@@ -121,14 +162,50 @@ static int open_retrying(const char* path, int flags) {
     return fd;
 }
 
+static int open_at_retrying(int folder, const char* name, int flags) {
+    int fd;
+    do {
+        fd = openat(folder, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+/* The decimal digits of a descriptor's number into name (room for any int). */
+static void descriptor_name(int fd, char name[3 * sizeof(int) + 1]) {
+    char digits[3 * sizeof(int)];
+    size_t count = 0;
+    unsigned value = (unsigned)fd;
+    do {
+        digits[count++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (size_t i = 0; i < count; ++i) {
+        name[i] = digits[count - 1 - i];
+    }
+    name[count] = '\0';
+}
+
 /* Opens for reading the very object that path_fd (an O_PATH descriptor) refers to, through
-   its entry in /proc/self/fd. Without /proc nothing is opened: opening the name again could
-   open whatever has taken its place meanwhile, such as a device that acts on being opened. */
-static int open_same_for_reading(int path_fd) {
-    char name[sizeof "/proc/self/fd/" + 3 * sizeof(int)];
-    (void)snprintf(name, sizeof name, "/proc/self/fd/%d", path_fd);
+   its entry in the process's descriptor folder (/proc/self/fd). Without /proc nothing is
+   opened: opening the name again could open whatever has taken its place meanwhile, such as a
+   device that acts on being opened. */
+static int open_same_for_reading(thread_state_t* state, int path_fd) {
+    char name[3 * sizeof(int) + 1];
+    const unsigned generation = fork_generation;
+    if (state->fd_folder >= 0 && state->fd_generation != generation) {
+        (void)close(state->fd_folder);
+        state->fd_folder = -1;
+    }
+    if (state->fd_folder < 0) {
+        state->fd_folder = open_retrying("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (state->fd_folder < 0) {
+            return -1;
+        }
+        state->fd_generation = generation;
+    }
+    descriptor_name(path_fd, name);
     /* Without blocking, should it ever be anything but a regular file after all. */
-    return open_retrying(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return open_at_retrying(state->fd_folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
 /* Closes fd without disturbing errno: a failure's reason outlives the clean-up. */
@@ -145,7 +222,7 @@ static int same_object(const struct stat* a, const struct stat* b) {
 /* Looks path up once, without opening what it names (links are followed), and judges the
    object found by its type; only a regular file is then opened for reading, through the same
    lookup. What is read is verified to be what was judged. */
-static int16_t open_regular(const char* path, int* fd_out, off_t* size_out) {
+static int16_t open_regular(thread_state_t* state, const char* path, int* fd_out, off_t* size_out) {
     struct stat judged;
     struct stat opened;
     int fd;
@@ -162,7 +239,7 @@ static int16_t open_regular(const char* path, int* fd_out, off_t* size_out) {
         return HASH_ERR_NOT_REGULAR;
     }
     call_before_read_open(path_fd);
-    fd = open_same_for_reading(path_fd);
+    fd = open_same_for_reading(state, path_fd);
     close_keeping_errno(path_fd);
     if (fd < 0) {
         return HASH_ERR_OPEN;
@@ -230,33 +307,21 @@ static int16_t digest_fd(int fd, EVP_MD_CTX* ctx, unsigned char* block, size_t b
     }
 }
 
-static int16_t hash_open_file(int fd, uint8_t* hash, progress_t* progress) {
+static int16_t hash_open_file(thread_state_t* state, int fd, uint8_t* hash, progress_t* progress) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     int16_t result = HASH_ERR_DIGEST;
-    int owned_block = 0;
-    unsigned char* block = thread_block(&owned_block);
     const EVP_MD* md = sha256();
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    if (ctx != NULL && block != NULL && md != NULL && EVP_DigestInit_ex(ctx, md, NULL) == 1) {
+    if (md != NULL && EVP_DigestInit_ex(state->ctx, md, NULL) == 1) {
         /* The size is only a hint: a file that grows is still read to its end. */
-        result = digest_fd(fd, ctx, block, BLOCK_SIZE, progress);
+        result = digest_fd(fd, state->ctx, state->block, BLOCK_SIZE, progress);
         if (result == HASH_OK) {
-            if (EVP_DigestFinal_ex(ctx, digest, &length) == 1 && length == DIGEST_SIZE) {
-                memcpy(hash, digest, DIGEST_SIZE);
-            } else {
+            if (EVP_DigestFinal_ex(state->ctx, digest, &length) != 1 || length != DIGEST_SIZE) {
                 result = HASH_ERR_DIGEST;
+            } else {
+                memcpy(hash, digest, DIGEST_SIZE);
             }
         }
-    }
-    {
-        /* A read's reason stays in errno past the clean-up. */
-        const int saved = errno;
-        if (owned_block) {
-            free(block);
-        }
-        EVP_MD_CTX_free(ctx);
-        errno = saved;
     }
     return result;
 }
@@ -271,16 +336,27 @@ int16_t HashFileProgress(const char* path, uint8_t* hash, HashProgressFn progres
     int fd = -1;
     off_t size = 0;
     int16_t result;
+    int owned = 0;
+    thread_state_t* state;
     if (path == NULL || hash == NULL) {
         return HASH_ERR_ARGUMENT;
     }
-    result = open_regular(path, &fd, &size);
-    if (result != HASH_OK) {
-        return result;
+    state = thread_state(&owned);
+    if (state == NULL) {
+        return HASH_ERR_DIGEST;
     }
-    progress.size = (uint64_t)size;
-    result = hash_open_file(fd, hash, &progress);
-    close_keeping_errno(fd);
+    result = open_regular(state, path, &fd, &size);
+    if (result == HASH_OK) {
+        progress.size = (uint64_t)size;
+        result = hash_open_file(state, fd, hash, &progress);
+        close_keeping_errno(fd);
+    }
+    if (owned) {
+        /* A failure's reason stays in errno past the clean-up. */
+        const int saved = errno;
+        free_state(state);
+        errno = saved;
+    }
     return result;
 }
 

@@ -22,11 +22,23 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
     std::string out;
-    out.reserve(cp1251.size() * 2);
-    for (char c : cp1251) {
-        AppendUtf8(out, Cp1251ToUnicode(static_cast<unsigned char>(c)));
-    }
+    Cp1251ToUtf8(cp1251, out);
     return out;
+}
+
+void Cp1251ToUtf8(std::string_view cp1251, std::string& utf8) {
+    // Most names are ASCII, which is the same in both: copied whole up to the first other byte.
+    const auto other = std::find_if(cp1251.begin(), cp1251.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const auto ascii = static_cast<size_t>(other - cp1251.begin());
+    utf8.assign(cp1251.substr(0, ascii));
+    if (ascii == cp1251.size()) {
+        return;
+    }
+    utf8.reserve(ascii + (cp1251.size() - ascii) * 3);
+    for (char c : cp1251.substr(ascii)) {
+        AppendUtf8(utf8, Cp1251ToUnicode(static_cast<unsigned char>(c)));
+    }
 }
 
 namespace {

@@ -94,6 +94,8 @@ constexpr char32_t Cp1251ToUnicode(unsigned char c) {
 
 // Every CP1251 byte has a Unicode character, so this never fails.
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// The same into `utf8`, replacing what it held; its room is reused.
+void Cp1251ToUtf8(std::string_view cp1251, std::string& utf8);
 // Empty when the text is not valid UTF-8 or holds a character CP1251 cannot hold.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 

@@ -13,10 +13,19 @@
 #include <unistd.h>
 
 std::optional<std::string> SystemPath(std::string_view path) {
-    if (path.find('\0') != std::string_view::npos) {
+    std::string utf8;
+    if (!SystemPath(path, utf8)) {
         return std::nullopt;
     }
-    return Cp1251ToUtf8(path);
+    return utf8;
+}
+
+bool SystemPath(std::string_view path, std::string& utf8) {
+    if (path.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    Cp1251ToUtf8(path, utf8);
+    return true;
 }
 
 TFd OpenWithoutBlocking(const std::string& utf8Path, int flags, mode_t mode) {

@@ -27,6 +27,9 @@ class EFileError : public std::runtime_error {
 // The file-system (UTF-8) name of a CP1251 path; none when the path holds a zero byte, which
 // would cut the name short and so name another file.
 std::optional<std::string> SystemPath(std::string_view path);
+// The same into `utf8`, whose room is reused; false (and `utf8` unspecified) where SystemPath
+// gives none.
+bool SystemPath(std::string_view path, std::string& utf8);
 
 // Opens the file (UTF-8 path) with `flags` plus O_CLOEXEC and O_NONBLOCK: a FIFO with nobody
 // at its other end then fails at once (or reads as empty) instead of holding the program.

@@ -1,7 +1,7 @@
 // The run engine: the same entry states, counters and list hash as the one-by-one operations
 // whatever the number of workers; results applied in list order when later files finish
-// first; a stop inside a file leaves that entry untouched; a worker's failure is passed on and
-// leaves no thread behind.
+// first; the pool grows while files wait; a stop inside a file leaves that entry untouched; a
+// worker's failure is passed on and leaves no thread behind.
 #include "core/runengine.h"
 
 #include "../util/temp_dir.h"
@@ -232,6 +232,30 @@ TEST_F(RunEngineTest, ResultsAreAppliedInListOrderWhenLaterFilesFinishFirst) {
         EXPECT_EQ(list.Items(i).Hash[0], i);
         EXPECT_TRUE(list.Items(i).Calculated);
     }
+}
+
+// The program's own pool starts one worker per CPU, which is what a warm page cache needs, and
+// starts more while the files keep them waiting (a disk), up to its full size.
+TEST_F(RunEngineTest, WorkersGrowWhileFilesWait) {
+    std::atomic<int> inFlight{0};
+    std::atomic<int> most{0};
+    SetRunHasher([&](const std::string&, THashProgress&) {
+        const int now = ++inFlight;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(2ms);
+        --inFlight;
+        return TFileResult{.Outcome = TFileResult::TOutcome::Hashed};
+    });
+    TVerItemList list("/data/");
+    for (int i = 0; i < 300; ++i) {
+        auto item = std::make_unique<TVerItem>();
+        item->FileName = "/data/" + std::to_string(i);
+        list.AddItem(std::move(item));
+    }
+    TRecorder recorder;
+    EXPECT_EQ(RunEntries(list, {.Kind = TRunKind::Calc}, recorder).Processed, list.Count());
+    EXPECT_EQ(most.load(), DefaultRunWorkers());
 }
 
 // A hasher that never finishes the third file until told to stop: a stop asked for while it

@@ -1,5 +1,6 @@
-// Hashing files on threads of their own: a small stack is enough, and the read block a thread
-// keeps from one file to the next never mixes files.
+// Hashing files on threads of their own: a small stack is enough, the read block a thread
+// keeps from one file to the next never mixes files, what a thread keeps goes with it, and a
+// child made by fork hashes its own files.
 #include "hash/hash.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,10 +84,21 @@ void* HashAll(void* context) {
     return nullptr;
 }
 
+int OpenDescriptors() {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc/self/fd"), ::closedir);
+    int count = 0;
+    while (dir && ::readdir(dir.get()) != nullptr) {
+        ++count;
+    }
+    return count;
+}
+
 // A low stack limit gives new threads small stacks too: hashing must fit in one of 64 KiB.
+// A thread that ended leaves no descriptor behind.
 TEST(HashThreads, SmallStackAndReusedBlockGiveTheRightValues) {
     const Files files;
     ASSERT_FALSE(files.List.empty());
+    const int descriptors = OpenDescriptors();
     std::vector<Work> works(3, Work{&files, {}, {}});
     std::vector<pthread_t> threads(works.size());
     pthread_attr_t attr;
@@ -97,6 +111,7 @@ TEST(HashThreads, SmallStackAndReusedBlockGiveTheRightValues) {
     for (const pthread_t thread : threads) {
         pthread_join(thread, nullptr);
     }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
     for (const Work& work : works) {
         ASSERT_EQ(work.values.size(), 2 * files.List.size());
         for (size_t i = 0; i < work.values.size(); ++i) {
@@ -105,6 +120,29 @@ TEST(HashThreads, SmallStackAndReusedBlockGiveTheRightValues) {
             EXPECT_EQ(work.values[i], file.expected) << file.path;
         }
     }
+}
+
+// What the parent's thread kept to reach its own descriptors is of no use in a child: the
+// child's files are hashed all the same.
+TEST(HashThreads, AChildMadeByForkHashesItsOwnFiles) {
+    const Files files;
+    ASSERT_FALSE(files.List.empty());
+    Digest d{};
+    ASSERT_EQ(HashFile(files.List[0].path.c_str(), d.data()), HASH_OK);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (const File& file : files.List) {
+            Digest value{};
+            if (HashFile(file.path.c_str(), value.data()) != HASH_OK || value != file.expected) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace
