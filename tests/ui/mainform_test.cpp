@@ -783,10 +783,13 @@ TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
 }
 
 TEST_F(MainFormTest, LeavingTheDescriptionShowsAFailureOfItsMessageInsteadOfEscaping) {
+    // The description cannot be stored, and its error message cannot be logged: the window
+    // hands its run's log to its dialogs.
+    Options.LogEnabled = true;
+    Options.LogFileName = Dir / "missing/quelt.log";
+    Form = std::make_unique<TMainForm>(Options);
     NewListWith({"/a"}, false);
     List().Description = "old";
-    // The description cannot be stored, and its error message cannot be logged.
-    SetDialogSettings({.LogEnabled = true, .LogFileName = Dir / "missing/quelt.log"});
     Child<QLineEdit>("DescrEdt")->setText(QString::fromUtf8("\u6587"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(Child<QLineEdit>("DescrEdt"), &leave);
