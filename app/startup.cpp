@@ -125,11 +125,12 @@ class TQtStart {
   public:
     TQtStart(int& argc, char** argv, bool headless) : Argc(argc), Argv(argv), Headless(headless) {}
 
-    // Starts Qt once, with the run options the window and the dialogs read.
+    // Starts Qt once; the dialogs read the log and the time-out of these run options.
     void Start(const TRunOptions& options) {
-        RunOptions() = options;
-        if (Application)
+        if (Application) {
+            SetDialogSettings(DialogSettingsFrom(options));
             return;
+        }
         if (Headless) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             qInstallMessageHandler(&quietQtMessages);
@@ -143,7 +144,7 @@ class TQtStart {
         }
         InstallRussianQtTexts(*Application);
         SetHeadless(Headless);
-        InstallMessageHooks();
+        InstallMessageHooks(DialogSettingsFrom(options));
         SetProcessEventsHook(Headless
                                  ? ProcessEventsHook(&processEventsNowAndThen)
                                  : ProcessEventsHook([] { QCoreApplication::processEvents(); }));
@@ -152,14 +153,13 @@ class TQtStart {
     // The main window with the /f list or the /i import in it, as the switches ask.
     TExitCode RunWindow(const TRunOptions& options) {
         Start(options);
-        ExitCode() = TExitCode::Ok;
-        auto mainForm = std::make_unique<TMainForm>();
+        auto mainForm = std::make_unique<TMainForm>(options);
         if (Headless)
-            return ExitCode(); // nobody to wait for: the start-up actions are done
+            return mainForm->ExitCode(); // nobody to wait for: the start-up actions are done
         if (mainForm->ShowOnStart())
             mainForm->show();
         Application->exec();
-        return ExitCode();
+        return mainForm->ExitCode();
     }
 
     // The window with a list an unattended check found failed, until the operator closes it.
@@ -168,14 +168,13 @@ class TQtStart {
         windowOptions.HiddenCheck = false;
         windowOptions.CheckFileOption.clear(); // opened already
         Start(windowOptions);
-        ExitCode() = run.ExitCode;
-        auto mainForm = std::make_unique<TMainForm>();
+        auto mainForm = std::make_unique<TMainForm>(windowOptions);
         mainForm->ShowFailedCheck(std::move(run.List), options.CheckFileOption,
-                                  std::move(run.Report));
+                                  std::move(run.Report), run.ExitCode);
         if (mainForm->ShowOnStart())
             mainForm->show();
         Application->exec();
-        return ExitCode();
+        return mainForm->ExitCode();
     }
 
     bool IsHeadless() const { return Headless; }

@@ -158,10 +158,10 @@ int main(int argc, char** argv) {
     const std::string only = argc > 2 ? argv[2] : "";
     try {
         TScratchDir scratch;
-        RunOptions().ProgramDir = scratch.Path + "/";
-        InstallMessageHooks();
+        const TRunOptions options{.ProgramDir = scratch.Path + "/"};
+        InstallMessageHooks(DialogSettingsFrom(options));
         SetProcessEventsHook([] { QCoreApplication::processEvents(); });
-        TMainForm window;
+        TMainForm window(options);
         window.show();
         QApplication::processEvents();
 

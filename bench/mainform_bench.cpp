@@ -69,29 +69,29 @@ int main(int argc, char** argv) {
     }
     const std::string dir = pattern;
     const std::string path = dir + "/big.vrf";
-    RunOptions().ProgramDir = dir + "/";
+    const TRunOptions options{.ProgramDir = dir + "/"};
     SetHeadless(true);
-    InstallMessageHooks();
+    InstallMessageHooks(DialogSettingsFrom(options));
 
     std::printf("bench_mainform: %d entries\n", count);
     Report("writing the verification file (Write)",
-           Milliseconds([&] { WriteList(RunOptions().ProgramDir, path, count); }));
+           Milliseconds([&] { WriteList(options.ProgramDir, path, count); }));
     std::printf("  file size %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size(path)) / 1e6);
 
     {
-        TVerItemList alone(RunOptions().ProgramDir);
+        TVerItemList alone(options.ProgramDir);
         Report("Read alone, no events processed", Milliseconds([&] { (void)alone.Read(path); }));
     }
     // The program lets pending events run once per entry while it reads.
     {
-        TVerItemList alone(RunOptions().ProgramDir);
+        TVerItemList alone(options.ProgramDir);
         Report("Read alone, events processed per entry", Milliseconds([&] {
                    (void)alone.Read(path, [] { QCoreApplication::processEvents(); });
                }));
     }
 
-    TMainForm form;
+    TMainForm form(options);
     auto* const listView = form.findChild<QListView*>("ListLB");
     form.show();
     QCoreApplication::processEvents();

@@ -95,17 +95,17 @@ int main(int argc, char** argv) {
     const std::string dir = pattern;
     const std::string large = dir + "/large.bin";
     const std::string vrf = dir + "/large.vrf";
-    RunOptions().ProgramDir = dir + "/";
+    const TRunOptions options{.ProgramDir = dir + "/"};
     // Dialogs are written to standard error and close at once; the window lets events run
     // whenever a command asks, as the program does with a display.
     SetHeadless(true);
-    InstallMessageHooks();
+    InstallMessageHooks(DialogSettingsFrom(options));
     SetProcessEventsHook([] { QCoreApplication::processEvents(); });
 
     std::printf("bench_responsiveness: Check all of one file of %d GiB\n", gib);
     WriteLargeFile(large, gib);
     {
-        TVerItemList list(RunOptions().ProgramDir);
+        TVerItemList list(options.ProgramDir);
         auto item = std::make_unique<TVerItem>();
         item->FileName = large;
         list.AddItem(std::move(item));
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    TMainForm form;
+    TMainForm form(options);
     form.show();
     QCoreApplication::processEvents();
     SetFileDialogHook(

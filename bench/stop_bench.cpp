@@ -78,14 +78,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string dir = pattern;
-    RunOptions().ProgramDir = dir + "/";
+    const TRunOptions options{.ProgramDir = dir + "/"};
     SetHeadless(true);
-    InstallMessageHooks();
+    InstallMessageHooks(DialogSettingsFrom(options));
     SetProcessEventsHook([] { QCoreApplication::processEvents(); });
 
     std::printf("bench_stop: Esc %d ms into Check all of %d entries\n", escapeAfter, count);
     const std::string vrf = WriteList(dir, count);
-    TMainForm form;
+    TMainForm form(options);
     form.show();
     QCoreApplication::processEvents();
     SetFileDialogHook(

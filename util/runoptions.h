@@ -2,26 +2,24 @@
 #include <cstdint>
 #include <string>
 
-// Run options read from the command line at start; the window and the program read them,
-// the core and the utilities are given what they need.
+// Run options read from the command line at start; they are passed down to the window and the
+// unattended runs, and the core and the utilities are given what they need.
 struct TRunOptions {
-    std::string ProgramDir; // directory of the executable, ending in "/"
-    std::string BaseDirOption;
-    std::string CheckFileOption;
-    std::string ImportFileOption;
+    std::string ProgramDir{}; // directory of the executable, ending in "/"
+    std::string BaseDirOption{};
+    std::string CheckFileOption{};
+    std::string ImportFileOption{};
     bool LogEnabled = false;
-    std::string LogFileName;
+    std::string LogFileName{};
     bool CloseAfterRun = false;
     bool HiddenCheck = false;
     bool ShowOnErrors = false;
     bool ClearLog = false;
     bool ReportNewFiles = false; // a check of all files also reports files beside the listed ones
     int32_t TimeoutSeconds = 0;
-    std::string JsonReportFile; // /j: the run's report in JSON, written after a /v or /i run
-    std::string MetricsFile;    // /m: the run's figures for a metrics collector
+    std::string JsonReportFile{}; // /j: the run's report in JSON, written after a /v or /i run
+    std::string MetricsFile{};    // /m: the run's figures for a metrics collector
 };
-
-TRunOptions& RunOptions();
 
 // The program's version, as --version prints it and every list it writes records it.
 inline constexpr const char* kProgramVersion = QUELT_VERSION;
@@ -36,6 +34,3 @@ enum class TExitCode : int {
     ListMissing = 5,      // the /f file does not exist
     BaseDirMissing = 6,   // the /d directory does not exist
 };
-
-// The exit code the process ends with, as it stands now.
-TExitCode& ExitCode();

@@ -104,7 +104,7 @@ TEST(AddForm, WithoutADisplayTheDialogIsCancelledAtOnce) {
 
 TEST(AddForm, BrowseStartsAtAnExistingFieldDirectoryElseTheProgramDirectory) {
     TempDir dir;
-    RunOptions().ProgramDir = "/opt/quelt/";
+    SetDialogSettings({.ProgramDir = "/opt/quelt/"});
     struct Case {
         QString field;
         QString expectedStart;
@@ -136,7 +136,7 @@ TEST(AddForm, BrowseStartsAtAnExistingFieldDirectoryElseTheProgramDirectory) {
     form.DirCEButtonClick();
     EXPECT_EQ(form.DirCE->Edit->text(), q("/chosen/папка"));
     SetChooseDirectoryHook({});
-    RunOptions() = TRunOptions{};
+    SetDialogSettings({});
 }
 
 TEST(AddForm, TextsThatCp1251CannotHoldGiveNoChoices) {

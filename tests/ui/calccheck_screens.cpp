@@ -77,14 +77,14 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const std::string out = argv[1];
     TempDir dir;
-    RunOptions().ProgramDir = dir.path() + "/";
-    InstallMessageHooks();
+    TRunOptions options{.ProgramDir = dir.path() + "/"};
+    InstallMessageHooks(DialogSettingsFrom(options));
     SetProgressInterval(std::chrono::nanoseconds(0));
     bool ok = true;
 
     // Thirty files of a small data directory, listed relative to it, and saved.
     MakeDir(dir / "data");
-    TVerItemList list(RunOptions().ProgramDir);
+    TVerItemList list(options.ProgramDir);
     list.BaseDir = dir / "data";
     list.Description = Ansi("Ежедневная проверка каталога данных");
     for (int i = 1; i <= 30; ++i) {
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     const std::string vrf = dir / "daily.vrf";
     (void)list.Write(vrf);
 
-    RunOptions().CheckFileOption = vrf;
-    RunOptions().BaseDirOption = dir / "data";
-    TMainForm form;
+    options.CheckFileOption = vrf;
+    options.BaseDirOption = dir / "data";
+    TMainForm form(options);
     form.show();
     form.activateWindow();
 
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
 
     // 5. A list whose third entry is a large (sparse) file: grabbed while that file is hashed.
     MakeDir(dir / "archive");
-    TVerItemList archive(RunOptions().ProgramDir);
+    TVerItemList archive(options.ProgramDir);
     archive.Description = Ansi("Архив за декабрь");
     for (const char* name : {"index.txt", "notes.txt", "archive-2026-12.tar", "readme.txt"}) {
         const std::string path = dir / (std::string("archive/") + name);

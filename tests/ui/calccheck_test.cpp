@@ -90,7 +90,7 @@ class CalcCheckTest : public MainWindowTest {
 
     // Files f00.txt ... with distinct contents, listed, calculated and saved as list.vrf.
     std::string SavedList(int count, const std::string& description = "") {
-        TVerItemList list(RunOptions().ProgramDir);
+        TVerItemList list(Options.ProgramDir);
         list.Description = Ansi(description);
         for (int i = 0; i < count; ++i) {
             const std::string name = Name(i);
@@ -110,7 +110,7 @@ class CalcCheckTest : public MainWindowTest {
     void OpenList(int count, const std::string& description = "") {
         const std::string vrf = SavedList(count, description);
         if (!Form)
-            Form = std::make_unique<TMainForm>();
+            Form = std::make_unique<TMainForm>(Options);
         Picks = {{QString::fromStdString(vrf)}};
         Trigger("OpenAction");
         ASSERT_EQ(List().Count(), count);
@@ -252,7 +252,7 @@ TEST_F(CalcCheckTest, CalculateWithAMissingFileCountsAnErrorAndMarksTheRow) {
 }
 
 TEST_F(CalcCheckTest, EmptyListCalculatesOnlyTheListHash) {
-    Form = std::make_unique<TMainForm>();
+    Form = std::make_unique<TMainForm>(Options);
     Trigger("CreateAction");
     List().Version = "1.0";
     // Reached even with the commands disabled, as they are for an empty list.
@@ -467,10 +467,10 @@ TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsACheckThatEndsTheProgram) {
         if (step == 3)
             throw std::runtime_error("event handler failed");
     };
-    RunOptions().CloseAfterRun = true;
+    Form->OptionsForTest().CloseAfterRun = true;
     Trigger("CheckAllAction");
     EXPECT_EQ(List().CheckedCount, 2);
-    EXPECT_EQ(ExitCode(), TExitCode::CheckFailed);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::CheckFailed);
     EXPECT_TRUE(Dialogs.empty());
     EXPECT_EQ(Failures, std::vector<std::string>{"event handler failed"});
     EXPECT_TRUE(Form->EndRequested());
@@ -525,14 +525,13 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                 ResetDialogsForEnd(); // the run under /c before ended the program
                 OpenList(4, "список");
                 damage();
-                ExitCode() = TExitCode::Ok;
-                RunOptions().CloseAfterRun = unattended;
+                Form->OptionsForTest().CloseAfterRun = unattended;
                 Trigger("CheckAllAction");
                 CheckOutcome outcome{{},
                                      Status(),
                                      List().CheckedCount,
                                      List().ErrorCount,
-                                     static_cast<int>(ExitCode()),
+                                     static_cast<int>(Form->ExitCode()),
                                      {}};
                 // Each list is made afresh, so its creation date may differ by a second.
                 for (const auto& dialog : Dialogs)
@@ -547,7 +546,6 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                     outcomes.push_back(outcome);
                 else
                     EXPECT_EQ(outcome, outcomes[unattended ? 1 : 0]);
-                RunOptions().CloseAfterRun = false;
                 // The next list writes its files afresh; writing into a FIFO would wait.
                 ::unlink(Name(3).c_str());
             }
@@ -621,15 +619,14 @@ TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
     OpenList(2, "список");
     if (c.damaged)
         MakeFile(Name(0), "changed");
-    ExitCode() = TExitCode::Ok;
-    RunOptions().HiddenCheck = c.hidden;
-    RunOptions().ShowOnErrors = c.showOnErrors;
-    RunOptions().CloseAfterRun = c.closeAfterRun;
-    RunOptions().TimeoutSeconds = c.timeout;
+    Form->OptionsForTest().HiddenCheck = c.hidden;
+    Form->OptionsForTest().ShowOnErrors = c.showOnErrors;
+    Form->OptionsForTest().CloseAfterRun = c.closeAfterRun;
+    Form->OptionsForTest().TimeoutSeconds = c.timeout;
     Form->SetShowOnStart(!c.hidden);
     Trigger("CheckAllAction");
 
-    EXPECT_EQ(static_cast<int>(ExitCode()), c.exitCode);
+    EXPECT_EQ(static_cast<int>(Form->ExitCode()), c.exitCode);
     if (c.summary < 0) {
         EXPECT_TRUE(Dialogs.empty());
     } else {
@@ -643,8 +640,8 @@ TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
         EXPECT_EQ(Child<QTimer>("Timer")->interval(), c.timeout * 1000);
     }
     // Each switch acts once.
-    EXPECT_FALSE(RunOptions().HiddenCheck);
-    EXPECT_FALSE(RunOptions().CloseAfterRun);
+    EXPECT_FALSE(Form->OptionsForTest().HiddenCheck);
+    EXPECT_FALSE(Form->OptionsForTest().CloseAfterRun);
     // After an end request nothing more is written to the status line.
     EXPECT_EQ(Status().starts_with("Проверено файлов"), !c.endRequested);
 }
@@ -669,9 +666,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOption) {
     SavedList(2, "список");
     MakeDir(Dir / "base");
-    RunOptions().CheckFileOption = Dir / "list.vrf";
-    RunOptions().BaseDirOption = Dir / "base";
-    Form = std::make_unique<TMainForm>();
+    Options.CheckFileOption = Dir / "list.vrf";
+    Options.BaseDirOption = Dir / "base";
+    Form = std::make_unique<TMainForm>(Options);
     EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_EQ(List().BaseDir, Dir / "base");
     EXPECT_EQ(Form->Document().FileName, Dir / "list.vrf");
@@ -694,7 +691,7 @@ class FindNewFilesTest : public MainWindowTest {
         SetRunWorkers(0);
         MakeDir(Dir / "data");
         MakeFile(Dir / "data/a.txt", "alpha");
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
         Trigger("CreateAction");
         List().BaseDir = Dir.path();
         Form->ListModel().AppendItem(Item("./data/a.txt"));
@@ -752,7 +749,7 @@ TEST_F(FindNewFilesTest, FoundFilesAreAddedRelativeSelectedAndCheckCleanOnceCalc
     EXPECT_EQ(Status(), "Рассчитано файлов (2) Ошибок (0)");
     Trigger("SaveAction");
     EXPECT_FALSE(Form->Document().Modified);
-    RunOptions().ReportNewFiles = true;
+    Form->OptionsForTest().ReportNewFiles = true;
     Dialogs.clear();
     Trigger("CheckAllAction");
     ASSERT_EQ(Dialogs.size(), 1u);
@@ -802,7 +799,7 @@ TEST_F(FindNewFilesTest, CheckAllWithNewFilesReportedCountsEachAsAnError) {
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_TRUE(Dialogs[0].Text.ends_with("\n\n./data/a.txt : файл искажен")) << Dialogs[0].Text;
 
-    RunOptions().ReportNewFiles = true;
+    Form->OptionsForTest().ReportNewFiles = true;
     Dialogs.clear();
     Trigger("CheckAllAction");
     ASSERT_EQ(Dialogs.size(), 1u);
@@ -844,7 +841,7 @@ TEST_F(FindNewFilesTest, FolderThatCannotBeSearchedIsListedAndFailsCheckAll) {
     EXPECT_EQ(Dialogs[0].Text,
               "Найдено новых файлов: 1\n\n./data/b.txt : новый файл\n" + folderLine);
 
-    RunOptions().ReportNewFiles = true;
+    Form->OptionsForTest().ReportNewFiles = true;
     Dialogs.clear();
     Trigger("CheckAllAction");
     ASSERT_EQ(Dialogs.size(), 1u);

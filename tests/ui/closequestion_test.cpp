@@ -79,7 +79,7 @@ class CloseQuestionTest : public MainWindowTest {
             list.AddItem(Item(name));
         }
         ASSERT_TRUE(list.Write(Dir / "list.vrf"));
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
         Form->show();
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));

@@ -35,7 +35,7 @@ class DesktopTest : public MainWindowTest {
         }
         CalcWholeList(list);
         ASSERT_TRUE(list.Write(Dir / "list.vrf"));
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
         Form->show();
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -104,7 +104,7 @@ TEST_F(DesktopTest, ADescriptionTooLongForTheFieldIsShownInPartAndKeptWhole) {
         list.Description = description;
         ASSERT_TRUE(list.Write(Dir / "long.vrf"));
     }
-    Form = std::make_unique<TMainForm>();
+    Form = std::make_unique<TMainForm>(Options);
     Picks = {{QString::fromStdString(Dir / "long.vrf")}};
     Trigger("OpenAction");
     EXPECT_TRUE(Child<QLineEdit>("DescrEdt")->isReadOnly());

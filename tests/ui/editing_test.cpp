@@ -50,7 +50,7 @@ class EditingTest : public MainWindowTest {
             form.Load(*Choice);
             return int(QDialog::Accepted);
         });
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
         Form->findChild<QAction*>("CreateAction")->trigger();
     }
 

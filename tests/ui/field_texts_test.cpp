@@ -29,7 +29,7 @@ class FieldTextsTest : public MainWindowTest {
         MakeDir(Dir / "new");
         MakeFile(Dir / "old/f.txt", "as calculated");
         MakeFile(Dir / "new/f.txt", "something else");
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
         Trigger("CreateAction");
         auto item = Item("./f.txt");
         item->Calc(Dir / "old");

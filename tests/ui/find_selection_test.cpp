@@ -22,7 +22,7 @@ class FindSelectionTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
         Trigger("CreateAction");
         for (const char* name : {"/a/0", "/a/1", "/a/2", "/a/3", "/a/found"})
             Form->ListModel().AppendItem(Item(name));

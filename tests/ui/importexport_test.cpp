@@ -47,7 +47,7 @@ class ImportExportTest : public MainWindowTest {
 
     // A new, empty list in the ready state.
     void NewList() {
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
         Form->findChild<QAction*>("CreateAction")->trigger();
     }
     void Pick(const std::string& path) { Picks.push_back({QString::fromStdString(path)}); }
@@ -226,8 +226,8 @@ class UnattendedImport : public ImportExportTest {
     // Writes the import list and creates the window, which runs the import.
     void Run(const std::string& contents, const std::string& listName = "files.txt") {
         MakeFile(Dir / listName, contents);
-        RunOptions().ImportFileOption = Dir / listName;
-        Form = std::make_unique<TMainForm>();
+        Options.ImportFileOption = Dir / listName;
+        Form = std::make_unique<TMainForm>(Options);
     }
     std::string ThreeFiles() const {
         return "описание\r\n" + Data("a.txt") + "\r\n" + Data("b.txt") + "\r\n" + Data("c.txt") +
@@ -236,10 +236,10 @@ class UnattendedImport : public ImportExportTest {
 };
 
 TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
-    RunOptions().BaseDirOption = Dir / "data";
+    Options.BaseDirOption = Dir / "data";
     MakeFile(Dir / "files.txt.vrf", "an older list");
     Run(Ansi(ThreeFiles()));
-    EXPECT_EQ(ExitCode(), TExitCode::Ok);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::Ok);
     EXPECT_TRUE(Messages.empty() && Questions.empty());
     EXPECT_EQ(Form->Document().FileName, Dir / "files.txt.vrf");
     EXPECT_EQ(Form->State(), TWorkState::Ready); // without /c the operator works on
@@ -249,7 +249,7 @@ TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
     EXPECT_EQ(Child<QLineEdit>("DescrEdt")->text().toStdString(), "описание");
     EXPECT_FALSE(Form->EndRequested());
 
-    TVerItemList saved(RunOptions().ProgramDir);
+    TVerItemList saved(Options.ProgramDir);
     ASSERT_TRUE(saved.Read(Dir / "files.txt.vrf"));
     EXPECT_EQ(Utf8(saved.Description), "описание");
     ASSERT_EQ(saved.Count(), 3);
@@ -259,16 +259,16 @@ TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
 }
 
 TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {
-    RunOptions().CloseAfterRun = true;
+    Options.CloseAfterRun = true;
     Run(ThreeFiles());
-    EXPECT_EQ(ExitCode(), TExitCode::Ok);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::Ok);
     EXPECT_EQ(Form->State(), TWorkState::Busy);
     EXPECT_TRUE(Form->EndRequested());
-    EXPECT_TRUE(RunOptions().CloseAfterRun); // not cleared: a later Check all still ends
+    EXPECT_TRUE(Form->OptionsForTest().CloseAfterRun); // not cleared: a later Check all still ends
 
     Form.reset();
     ResetDialogsForEnd();
-    RunOptions().TimeoutSeconds = 5;
+    Options.TimeoutSeconds = 5;
     Run(ThreeFiles());
     EXPECT_FALSE(Form->EndRequested());
     EXPECT_TRUE(Child<QTimer>("Timer")->isActive());
@@ -277,8 +277,8 @@ TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {
 
 TEST_F(UnattendedImport, OneLineGivesAnEmptyListThatIsSaved) {
     Run("только описание");
-    EXPECT_EQ(ExitCode(), TExitCode::Ok);
-    TVerItemList saved(RunOptions().ProgramDir);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::Ok);
+    TVerItemList saved(Options.ProgramDir);
     ASSERT_TRUE(saved.Read(Dir / "files.txt.vrf"));
     EXPECT_EQ(saved.Count(), 0);
     EXPECT_EQ(saved.Description, "только описание");
@@ -289,22 +289,21 @@ TEST_F(UnattendedImport, AHashNotCalculatedSavesNothingAndGivesTwo) {
     for (const std::string& bad : {Data("missing.txt"), std::string()}) {
         SCOPED_TRACE("bad line: " + bad);
         MakeFile(Dir / "files.txt.vrf", "older");
-        RunOptions().CloseAfterRun = true;
+        Options.CloseAfterRun = true;
         Run("d\n" + Data("a.txt") + "\n" + bad + "\n" + Data("b.txt") + "\n");
-        EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
+        EXPECT_EQ(Form->ExitCode(), TExitCode::ImportIncomplete);
         EXPECT_EQ(ReadAll(Dir / "files.txt.vrf"), "older");
         EXPECT_EQ(Form->State(), TWorkState::Ready);
         EXPECT_EQ(List().Count(), 3); // missing names still enter the list
         EXPECT_TRUE(Form->EndRequested());
         Form.reset();
         ResetDialogsForEnd();
-        ExitCode() = TExitCode::Ok;
     }
 }
 
 TEST_F(UnattendedImport, WithoutCloseAfterRunTheOperatorSeesWhichFilesHaveNoHash) {
     Run("d\n" + Data("a.txt") + "\n" + Data("missing.txt") + "\n\n" + Data("b.txt") + "\n");
-    EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::ImportIncomplete);
     EXPECT_EQ(Messages,
               std::vector<std::string>{
                   "Файл верификации не сохранен: " + Dir / "files.txt.vrf" +
@@ -317,9 +316,9 @@ TEST_F(UnattendedImport, WithoutCloseAfterRunTheOperatorSeesWhichFilesHaveNoHash
 TEST_F(UnattendedImport, SaveThatFailsGivesFourAndKeepsWhatIsThere) {
     // A directory where the list would go cannot be replaced.
     MakeDir(Dir / "files.txt.vrf");
-    RunOptions().CloseAfterRun = true;
+    Options.CloseAfterRun = true;
     Run(ThreeFiles());
-    EXPECT_EQ(ExitCode(), TExitCode::SaveFailed);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::SaveFailed);
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(Dir / "files.txt.vrf"));
     EXPECT_EQ(Form->State(), TWorkState::Ready);
@@ -328,10 +327,10 @@ TEST_F(UnattendedImport, SaveThatFailsGivesFourAndKeepsWhatIsThere) {
 
 TEST_F(UnattendedImport, ImportListThatCannotBeReadGivesTwoAndEnds) {
     MakeDir(Dir / "list.d");
-    RunOptions().ImportFileOption = Dir / "list.d";
-    RunOptions().CloseAfterRun = true;
-    Form = std::make_unique<TMainForm>();
-    EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
+    Options.ImportFileOption = Dir / "list.d";
+    Options.CloseAfterRun = true;
+    Form = std::make_unique<TMainForm>(Options);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::ImportIncomplete);
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(Dir / "list.d.vrf"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -340,9 +339,9 @@ TEST_F(UnattendedImport, ImportListThatCannotBeReadGivesTwoAndEnds) {
 
 TEST_F(UnattendedImport, CalculationCutShortByAFailureGivesTwoAndEnds) {
     SetProcessEventsHook([] { throw std::runtime_error("disk gone"); });
-    RunOptions().CloseAfterRun = true;
+    Options.CloseAfterRun = true;
     Run(ThreeFiles());
-    EXPECT_EQ(ExitCode(), TExitCode::ImportIncomplete);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::ImportIncomplete);
     EXPECT_EQ(Failures, std::vector<std::string>{"disk gone"});
     EXPECT_FALSE(std::filesystem::exists(Dir / "files.txt.vrf"));
     EXPECT_EQ(Form->State(), TWorkState::Ready);

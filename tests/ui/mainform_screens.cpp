@@ -132,8 +132,7 @@ int main(int argc, char** argv) {
         QApplication::setStyle(QStringLiteral("Fusion"));
         QApplication::setPalette(DarkPalette());
     }
-    RunOptions().ProgramDir = "/opt/quelt/";
-    TMainForm form;
+    TMainForm form(TRunOptions{.ProgramDir = "/opt/quelt/"});
     if (mode != "empty") {
         form.findChild<QAction*>("CreateAction")->trigger();
         form.DocumentForTest().FileName = "/srv/lists/daily.vrf";

@@ -57,7 +57,7 @@ class MainFormTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
     }
 
     QAction* Action(const char* name) {
@@ -107,7 +107,7 @@ class MainFormTest : public MainWindowTest {
     // Writes a verification file of the current format.
     void WriteVrf(const std::string& fileName, std::initializer_list<const char*> names,
                   const std::string& description = "") {
-        TVerItemList list(RunOptions().ProgramDir);
+        TVerItemList list(Options.ProgramDir);
         list.Description = description;
         for (const char* name : names)
             list.AddItem(Item(name));
@@ -222,7 +222,7 @@ TEST_F(MainFormTest, CreateThenSaveAsksForANameOnceAndTitlesTheWindow) {
     EXPECT_EQ(Form->Document().FileName, Path("first.vrf"));
     EXPECT_FALSE(Form->Document().Modified);
     EXPECT_TRUE(Questions().empty());
-    TVerItemList back(RunOptions().ProgramDir);
+    TVerItemList back(Options.ProgramDir);
     ASSERT_TRUE(back.Read(Path("first.vrf")));
     EXPECT_EQ(back.Count(), 2);
 
@@ -359,7 +359,7 @@ TEST_F(MainFormTest, RefusedOrFailedSaveKeepsTheListAndTheWindowOpen) {
 
 TEST_F(MainFormTest, OldFormatConversionIsAskedUntilASaveSucceeds) {
     {
-        TVerItemList old(RunOptions().ProgramDir);
+        TVerItemList old(Options.ProgramDir);
         old.Description = "old";
         old.AddItem(Item("/x"));
         ASSERT_TRUE(old.WriteOldFormat(Path("old.vrf")));
@@ -390,7 +390,7 @@ TEST_F(MainFormTest, OldFormatConversionIsAskedUntilASaveSucceeds) {
     EXPECT_EQ(Questions().size(), 3u);
     Trigger("SaveAction"); // converted: no more question
     EXPECT_EQ(Questions().size(), 3u);
-    TVerItemList back(RunOptions().ProgramDir);
+    TVerItemList back(Options.ProgramDir);
     ASSERT_TRUE(back.Read(Path("old.vrf")));
     EXPECT_TRUE(back.NewFormat);
     EXPECT_EQ(back.Description, "old");
@@ -398,7 +398,7 @@ TEST_F(MainFormTest, OldFormatConversionIsAskedUntilASaveSucceeds) {
 
 TEST_F(MainFormTest, RefusedConversionUnderANewNameKeepsTheOldName) {
     {
-        TVerItemList old(RunOptions().ProgramDir);
+        TVerItemList old(Options.ProgramDir);
         ASSERT_TRUE(old.WriteOldFormat(Path("old.vrf")));
         std::ofstream out(Path("old.vrf"), std::ios::binary | std::ios::app);
         for (int i = 0; i < 32; ++i)
@@ -611,7 +611,7 @@ TEST_F(MainFormTest, TextsStayReadableUnderALightAndADarkPalette) {
         // A window made under the palette, as at a start under a light or a dark theme.
         QApplication::setPalette(palette);
         SCOPED_TRACE(palette.color(QPalette::Base).name().toStdString());
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
         NewListWith({"/a", "/b"}, false);
         List().Items(1).Checked = true;
         List().Items(1).CheckPassed = false;
@@ -773,7 +773,7 @@ TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
     Child<QLineEdit>("DirEdt")->setText("/no/such/dir");
     Cancel();
     Trigger("DirEdtButton");
-    EXPECT_EQ(Requests.back().StartDir.toStdString(), RunOptions().ProgramDir);
+    EXPECT_EQ(Requests.back().StartDir.toStdString(), Options.ProgramDir);
     EXPECT_EQ(List().BaseDir, "/kept");
 
     Child<QLineEdit>("DescrEdt")->setText(T("Описание списка"));
@@ -783,11 +783,13 @@ TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
 }
 
 TEST_F(MainFormTest, LeavingTheDescriptionShowsAFailureOfItsMessageInsteadOfEscaping) {
+    // The description cannot be stored, and its error message cannot be logged: the window
+    // hands its run's log to its dialogs.
+    Options.LogEnabled = true;
+    Options.LogFileName = Dir / "missing/quelt.log";
+    Form = std::make_unique<TMainForm>(Options);
     NewListWith({"/a"}, false);
     List().Description = "old";
-    // The description cannot be stored, and its error message cannot be logged.
-    RunOptions().LogEnabled = true;
-    RunOptions().LogFileName = Dir / "missing/quelt.log";
     Child<QLineEdit>("DescrEdt")->setText(QString::fromUtf8("\u6587"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(Child<QLineEdit>("DescrEdt"), &leave);
@@ -812,7 +814,7 @@ TEST_F(MainFormTest, HelpOpensTheManualViewer) {
 
 TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
     SetMsgAnswerHook({}); // real dialogs that wait
-    ExitCode() = TExitCode::CheckFailed;
+    Form->SetExitCodeForTest(TExitCode::CheckFailed);
     bool answer = true;
     bool laterAnswer = true;
     QTimer::singleShot(0, Form.get(), [&] {
@@ -829,7 +831,6 @@ TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
     EXPECT_FALSE(laterAnswer);
     EXPECT_TRUE(Form->EndRequested());
     EXPECT_FALSE(Form->ShowOnStart());
-    ExitCode() = TExitCode::Ok;
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "ui/dialogs/hooks.h"
 #include "ui/main/filelistmodel.h"
 #include "util/ansi.h"
-#include "util/runoptions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,11 +18,9 @@ std::unique_ptr<TVerItem> Item(const std::string& name) {
 }
 
 void MainWindowTest::SetUp() {
-    RunOptions() = TRunOptions{};
-    RunOptions().ProgramDir = Dir.path() + "/";
-    RunOptions().BaseDirOption = Dir.path();
-    ExitCode() = TExitCode::Ok;
-    InstallMessageHooks();
+    Options.ProgramDir = Dir.path() + "/";
+    Options.BaseDirOption = Dir.path();
+    InstallMessageHooks(DialogSettingsFrom(Options));
     SetProcessEventsHook([this] {
         BeforeEvents();
         QCoreApplication::processEvents();
@@ -49,8 +46,7 @@ void MainWindowTest::TearDown() {
     SetErrorDisplayHook({});
     SetProcessEventsHook({});
     ResetDialogsForEnd();
-    RunOptions() = TRunOptions{};
-    ExitCode() = TExitCode::Ok;
+    SetDialogSettings({});
     EXPECT_TRUE(Answers.empty()) << "questions that never came";
     EXPECT_TRUE(Picks.empty()) << "file dialogs that never opened";
 }

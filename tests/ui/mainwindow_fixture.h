@@ -1,5 +1,5 @@
 #pragma once
-// The main window's test fixture: fresh run options in a temporary program directory, and
+// The main window's test fixture: its own run options in a temporary program directory, and
 // the message dialogs, file dialogs, pending events and the last-resort display answered or
 // recorded by hooks instead of an operator. The window itself is created by each test (or
 // its fixture) in `Form`.
@@ -8,6 +8,7 @@
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/mainform.h"
+#include "util/runoptions.h"
 
 #include <QStringList>
 
@@ -64,6 +65,9 @@ class MainWindowTest : public ::testing::Test {
     std::string Status() const;
 
     TempDir Dir;
+    // What a window is built with (arranged before it; it keeps a copy): the program directory
+    // and /d in `Dir` unless a test changes them.
+    TRunOptions Options;
     std::unique_ptr<TMainForm> Form;
     std::deque<bool> Answers;      // answers to the next questions, Yes = true
     std::deque<QStringList> Picks; // what the next file dialogs choose; empty cancels

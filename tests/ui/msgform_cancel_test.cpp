@@ -26,15 +26,12 @@ namespace {
 
 class MsgFormCancelTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        RunOptions() = TRunOptions{};
-        InstallMessageHooks();
-    }
+    void SetUp() override { InstallMessageHooks({}); }
     void TearDown() override {
         SetMsgAnswerHook({});
         SetHeadless(false);
         ResetDialogsForEnd();
-        RunOptions() = TRunOptions{};
+        SetDialogSettings({});
     }
 };
 
@@ -104,9 +101,9 @@ TEST_F(MsgFormCancelTest, EscAndTheCloseBoxCancelTheQuestion) {
 // Where no operator chooses, the answer is Нет: a time-out, the end of the program, or no
 // display, where the entry on standard error is the one of the two-button question.
 TEST_F(MsgFormCancelTest, WithoutAnOperatorTheAnswerIsNo) {
-    RunOptions().TimeoutSeconds = 1;
+    SetDialogSettings({.TimeoutSeconds = 1});
     EXPECT_EQ(AskQueryOrCancel("?"), TQueryAnswer::No) << "timed out";
-    RunOptions().TimeoutSeconds = 0;
+    SetDialogSettings({.TimeoutSeconds = 0});
 
     whenDialogOpens([](TMsgForm&) { CloseDialogsForEnd(); });
     EXPECT_EQ(AskQueryOrCancel("?"), TQueryAnswer::No) << "closed for the end";

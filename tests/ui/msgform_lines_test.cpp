@@ -71,16 +71,14 @@ std::string StandardErrorOf(const std::function<void()>& action) {
 class MsgFormLinesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        RunOptions() = TRunOptions{};
-        RunOptions().LogEnabled = true;
-        RunOptions().LogFileName = Dir / "run.log";
-        InstallMessageHooks();
+        InstallMessageHooks({.LogEnabled = true, .LogFileName = Log()});
         SetHeadless(true);
     }
     void TearDown() override {
         SetHeadless(false);
-        RunOptions() = TRunOptions{};
+        SetDialogSettings({});
     }
+    std::string Log() const { return Dir / "run.log"; }
 
     TempDir Dir;
 };
@@ -108,10 +106,10 @@ TEST_F(MsgFormLinesTest, HeadlessLinesAreWrittenAsTheWholeTextWouldBe) {
             {[&] { ShowMsgLines(SourceOf(lines)); }, FormatLogEntry(Ansi(" Сообщение"), text)},
         };
         for (const Kind& kind : kinds) {
-            ::unlink(RunOptions().LogFileName.c_str());
+            ::unlink(Log().c_str());
             const std::string err = StandardErrorOf(kind.show);
             const std::string expected = WithoutDates(kind.entry);
-            EXPECT_TRUE(WithoutDates(ReadAll(RunOptions().LogFileName)) == expected)
+            EXPECT_TRUE(WithoutDates(ReadAll(Log())) == expected)
                 << "the log differs for " << Utf8(joined.front().substr(0, 20));
             EXPECT_TRUE(WithoutDates(err) ==
                         WithoutDates(ReplaceStr(Utf8(kind.entry), "\r\n", "\n")))

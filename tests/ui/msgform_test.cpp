@@ -23,13 +23,10 @@ QString q(const char* utf8) {
 
 class MsgFormTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        RunOptions() = TRunOptions{};
-        InstallMessageHooks();
-    }
+    void SetUp() override { InstallMessageHooks({}); }
     void TearDown() override {
         SetMsgAnswerHook({});
-        RunOptions() = TRunOptions{};
+        SetDialogSettings({});
     }
 };
 
@@ -124,12 +121,12 @@ TEST_F(MsgFormTest, EscapeDoesNotCloseAMessage) {
 }
 
 TEST_F(MsgFormTest, TimeOutClosesTheDialogAsTheCloseBoxDoes) {
-    RunOptions().TimeoutSeconds = 1;
+    SetDialogSettings({.TimeoutSeconds = 1});
     TMsgForm idle;
     EXPECT_TRUE(idle.Timer1->isActive());
     EXPECT_EQ(idle.Timer1->interval(), 1000);
     EXPECT_FALSE(AskQuery("?")); // nobody answers: the timer closes it
-    RunOptions().TimeoutSeconds = 0;
+    SetDialogSettings({.TimeoutSeconds = 0});
     TMsgForm untimed;
     EXPECT_FALSE(untimed.Timer1->isActive());
 }
@@ -172,8 +169,7 @@ TEST_F(MsgFormTest, ErrorListScrollsAndTheNextDialogIsSmallAgain) {
 
 TEST_F(MsgFormTest, EveryDialogIsLoggedBeforeItOpens) {
     TempDir dir;
-    RunOptions().LogEnabled = true;
-    RunOptions().LogFileName = dir / "run.log";
+    SetDialogSettings({.LogEnabled = true, .LogFileName = dir / "run.log"});
     SetMsgAnswerHook([](TMsgForm&) { return int(mrYes); });
     ShowErr(Ansi("Файл не найден"));
     ShowMsg(Ansi("строка 1\r\nстрока 2"));
@@ -197,8 +193,7 @@ TEST_F(MsgFormTest, EveryDialogIsLoggedBeforeItOpens) {
 // still shown, then the log's failure is passed on.
 TEST_F(MsgFormTest, UnwritableLogStillShowsTheDialogThenFails) {
     TempDir dir;
-    RunOptions().LogEnabled = true;
-    RunOptions().LogFileName = dir / "missing/run.log";
+    SetDialogSettings({.LogEnabled = true, .LogFileName = dir / "missing/run.log"});
     std::vector<std::string> shown;
     SetMsgAnswerHook([&](TMsgForm& form) {
         shown.push_back(form.Memo->toPlainText().toStdString());

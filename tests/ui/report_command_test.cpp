@@ -42,10 +42,9 @@ class ReportCommandTest : public ::testing::Test {
     TVerItemList& List() const { return Form->DocumentForTest().List(); }
 
     void SetUp() override {
-        RunOptions() = TRunOptions{};
-        RunOptions().ProgramDir = Dir.path() + "/";
+        const TRunOptions options{.ProgramDir = Dir.path() + "/"};
         SetProgressInterval(std::chrono::nanoseconds(0)); // events at every element
-        InstallMessageHooks();
+        InstallMessageHooks(DialogSettingsFrom(options));
         SetProcessEventsHook([this] {
             Steps.push_back({Form->State(), Child<QProgressBar>("Gauge")->isVisible(),
                              Child<QToolButton>("BreakBtn")->isVisible(), Form->StatusText()});
@@ -57,7 +56,7 @@ class ReportCommandTest : public ::testing::Test {
             Errors.push_back(dialog.Memo->toPlainText().toStdString());
             return int(mrOk);
         });
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(options);
         Form->show();
         Child<QAction>("CreateAction")->trigger();
         for (const char* name : {"/srv/a.exe", "./b.txt", "./c.txt"}) {
@@ -75,7 +74,7 @@ class ReportCommandTest : public ::testing::Test {
         SetMsgAnswerHook({});
         SetProcessEventsHook({});
         SetProgressInterval(std::chrono::milliseconds(15));
-        RunOptions() = TRunOptions{};
+        SetDialogSettings({});
     }
 
     // Runs the command; `inPreview` acts on the open preview and closes it.

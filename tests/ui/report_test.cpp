@@ -57,17 +57,13 @@ TReport SampleReport(const std::string& vrfFileName = "/home/op/list.vrf") {
 
 class ReportFormTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        RunOptions() = TRunOptions{};
-        RunOptions().ProgramDir = Dir.path() + "/";
-        InstallMessageHooks();
-    }
+    void SetUp() override { InstallMessageHooks({.ProgramDir = Dir.path() + "/"}); }
     void TearDown() override {
         SetReportSaveHook({});
         SetPrintDialogHook({});
         SetMsgAnswerHook({});
         SetHeadless(false);
-        RunOptions() = TRunOptions{};
+        SetDialogSettings({});
     }
 
     TempDir Dir;
@@ -112,8 +108,9 @@ TEST_F(ReportFormTest, HelpKeyOpensTheReportTopic) {
 
 TEST_F(ReportFormTest, HelpKeyWithoutAManualReportsAFailingMessageInsteadOfEscaping) {
     SetHeadless(true); // the failure goes to standard error instead of a blocking box
-    RunOptions().LogEnabled = true;
-    RunOptions().LogFileName = Dir / "missing/quelt.log";
+    SetDialogSettings({.ProgramDir = Dir.path() + "/",
+                       .LogEnabled = true,
+                       .LogFileName = Dir / "missing/quelt.log"});
     TPrintForm form;
     testing::internal::CaptureStderr();
     emit form.findChild<QShortcut*>("HelpKey")->activated();

@@ -32,13 +32,13 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     TempDir dir;
-    RunOptions().ProgramDir = dir.path() + "/";
+    TRunOptions options{.ProgramDir = dir.path() + "/"};
     // Every entry is a turn of its own, so that the shots fall on known entries.
     SetProgressInterval(std::chrono::nanoseconds(0));
 
     constexpr int kFiles = 60;
     MakeDir(dir / "data");
-    TVerItemList list(RunOptions().ProgramDir);
+    TVerItemList list(options.ProgramDir);
     list.BaseDir = dir / "data";
     list.Description = Ansi("Ежедневная проверка каталога данных");
     for (int i = 1; i <= kFiles; ++i) {
@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
     CalcWholeList(list);
     const std::string vrf = dir / "daily.vrf";
     (void)list.Write(vrf);
-    RunOptions().CheckFileOption = vrf;
-    RunOptions().BaseDirOption = dir / "data";
+    options.CheckFileOption = vrf;
+    options.BaseDirOption = dir / "data";
 
-    TMainForm form;
+    TMainForm form(options);
     form.show();
     form.activateWindow();
     SettleBeforeGrab();

@@ -41,7 +41,7 @@ class RunningTest : public MainWindowTest {
         // is a known entry of the run.
         SetProgressInterval(std::chrono::nanoseconds(0));
         SetRunWorkers(0);
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(Options);
     }
     void TearDown() override {
         Form.reset();
@@ -57,7 +57,7 @@ class RunningTest : public MainWindowTest {
 
     // `count` small files, listed, calculated and saved, then opened in the window.
     void OpenList(int count) {
-        TVerItemList list(RunOptions().ProgramDir);
+        TVerItemList list(Options.ProgramDir);
         for (int i = 0; i < count; ++i) {
             const std::string name = Dir / std::string("f").append(std::to_string(i));
             MakeFile(name, "contents " + std::to_string(i));

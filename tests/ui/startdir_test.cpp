@@ -21,10 +21,9 @@ TEST_F(StartDirTest, OpenAndSaveAsStartInTheFolderOfAListNamedRelatively) {
     ASSERT_TRUE(list.Write(Dir / "work/list.vrf"));
 
     const TCommandLine line =
-        ParseCommandLine({"/flist.vrf"}, RunOptions().ProgramDir, TWorkingDir{Dir / "work", {}});
+        ParseCommandLine({"/flist.vrf"}, Options.ProgramDir, TWorkingDir{Dir / "work", {}});
     ASSERT_FALSE(line.Error);
-    RunOptions() = line.Options;
-    Form = std::make_unique<TMainForm>();
+    Form = std::make_unique<TMainForm>(line.Options);
     ASSERT_EQ(List().Count(), 1);
 
     Picks = {{}, {}}; // both dialogs cancelled

@@ -5,7 +5,6 @@
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
-#include "util/runoptions.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -185,7 +184,7 @@ void TAddForm::DirCEButtonClick() {
     const QString text = DirCE->Edit->text();
     const QString start = !text.isEmpty() && QFileInfo(text).isDir()
                               ? text
-                              : QString::fromStdString(Utf8(RunOptions().ProgramDir));
+                              : QString::fromStdString(Utf8(DialogSettings().ProgramDir));
     if (auto chosen = ChooseDirectory(this, Q(texts().chooseBase), start))
         DirCE->Edit->setText(*chosen);
 }

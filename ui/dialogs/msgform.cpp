@@ -6,7 +6,6 @@
 #include "util/ansitext.h"
 #include "util/console.h"
 #include "util/log.h"
-#include "util/runoptions.h"
 #include "util/text.h"
 
 #include <QApplication>
@@ -145,7 +144,7 @@ TMsgForm::TMsgForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TMsgForm::FormCreate() {
-    const int32_t timeout = RunOptions().TimeoutSeconds;
+    const int32_t timeout = DialogSettings().TimeoutSeconds;
     if (timeout > 0) {
         Timer1->setInterval(timeout * 1000);
         Timer1->start();
@@ -301,10 +300,10 @@ struct TDialog {
     std::function<void(TMsgForm&)> Prepare;
 };
 
-// The log as the run's options set it.
+// The log as the run's settings name it.
 TConsoleLog runLog() {
-    const TRunOptions& options = RunOptions();
-    return {options.LogEnabled, options.LogFileName};
+    const TDialogSettings& settings = DialogSettings();
+    return {settings.LogEnabled, settings.LogFileName};
 }
 
 int show(const TDialog& dialog) {
@@ -374,7 +373,30 @@ TQueryAnswer MsgAskQueryOrCancel(const std::string& text) {
     return TQueryAnswer::No;
 }
 
-void InstallMessageHooks() {
+namespace {
+TDialogSettings& dialogSettings() {
+    static TDialogSettings settings;
+    return settings;
+}
+} // namespace
+
+TDialogSettings DialogSettingsFrom(const TRunOptions& options) {
+    return {.ProgramDir = options.ProgramDir,
+            .LogEnabled = options.LogEnabled,
+            .LogFileName = options.LogFileName,
+            .TimeoutSeconds = options.TimeoutSeconds};
+}
+
+const TDialogSettings& DialogSettings() {
+    return dialogSettings();
+}
+
+void SetDialogSettings(TDialogSettings settings) {
+    dialogSettings() = std::move(settings);
+}
+
+void InstallMessageHooks(TDialogSettings settings) {
+    SetDialogSettings(std::move(settings));
     SetMessageHooks({&MsgShowMsg, &MsgShowErr, &MsgShowErrList, &MsgAskQuery, &MsgShowMsgLines,
                      &MsgShowErrLines, &MsgAskQueryOrCancel});
 }

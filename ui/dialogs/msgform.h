@@ -2,10 +2,12 @@
 // The program's own message, error and question dialog, and the functions that show it.
 #include "ui/dialogs/hooks.h"
 #include "util/console.h"
+#include "util/runoptions.h"
 #include "util/textsink.h"
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -79,8 +81,23 @@ void ResetDialogsForEnd();
 void SetHeadless(bool headless);
 bool IsHeadless();
 
-// Installs the message functions as the hooks the plain C++ layers call.
-void InstallMessageHooks();
+// What the dialogs take from the run: the log their entries go to, the seconds after which a
+// dialog closes by itself (0: never), and the program's directory (the manual, and where file
+// dialogs start).
+struct TDialogSettings {
+    std::string ProgramDir{};
+    bool LogEnabled = false;
+    std::string LogFileName{};
+    int32_t TimeoutSeconds = 0;
+};
+TDialogSettings DialogSettingsFrom(const TRunOptions& options);
+const TDialogSettings& DialogSettings();
+// Replaces the settings the next dialogs read (the window sets those of its run).
+void SetDialogSettings(TDialogSettings settings);
+
+// Installs the message functions as the hooks the plain C++ layers call, with the settings the
+// dialogs read.
+void InstallMessageHooks(TDialogSettings settings);
 
 // The message functions themselves (texts are CP1251).
 void MsgShowMsg(const std::string& text);

@@ -9,7 +9,6 @@
 #include "util/cp1251.h"
 #include "util/files.h"
 #include "util/log.h"
-#include "util/runoptions.h"
 #include "util/text.h"
 
 #include <QFileDialog>
@@ -145,7 +144,7 @@ void TPrintForm::FormCreate() {
         // A missing manual is reported by a message that can fail in turn (an unwritable
         // log); no failure may escape the key's event.
         try {
-            ShowHelpTopic(this, FindHelpFile(RunOptions().ProgramDir),
+            ShowHelpTopic(this, FindHelpFile(DialogSettings().ProgramDir),
                           QString::number(HelpContext));
         } catch (const std::exception& error) {
             showUnexpectedError(this, error.what());
@@ -158,7 +157,7 @@ void TPrintForm::FormCreate() {
     SaveDlg->setFileMode(QFileDialog::AnyFile);
     // The program asks itself before overwriting.
     SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDlg->setDirectory(Q(RunOptions().ProgramDir));
+    SaveDlg->setDirectory(Q(DialogSettings().ProgramDir));
 
     FormResize();
 }

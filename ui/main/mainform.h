@@ -4,6 +4,7 @@
 #include "core/check.h"
 #include "core/newfiles.h"
 #include "core/verlist.h"
+#include "util/runoptions.h"
 
 #include <QMainWindow>
 
@@ -77,7 +78,8 @@ void SetErrorDisplayHook(TErrorDisplayHook hook);
 class TMainForm : public QMainWindow {
     Q_OBJECT
   public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // The window acts on the run options it is given: the /f list, the /i import, /c and /t.
+    explicit TMainForm(TRunOptions options, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // ---- What the start-up and tests read ------------------------------------------------
@@ -88,6 +90,8 @@ class TMainForm : public QMainWindow {
     bool ShowOnStart() const { return ShowWindowOnStart; }
     bool EndRequested() const { return EndRequestedFlag; }
     const TAddSettings& AddSettings() const { return Adding; }
+    // The code the program ends with, as the window's runs have left it.
+    TExitCode ExitCode() const { return Exit; }
     // Index of the current row (the focus mark, apart from the selection), or -1.
     int CurrentRow() const;
     std::string StatusText() const; // CP1251
@@ -96,14 +100,17 @@ class TMainForm : public QMainWindow {
 
     // Shows a list an unattended check (/v /e) found failed, read from `fileName` (CP1251):
     // its rows and counters as the check left them, then the summary, as after Check all.
+    // The program ends with the check's exit code.
     void ShowFailedCheck(std::unique_ptr<TVerItemList> list, const std::string& fileName,
-                         TCheckReport report);
+                         TCheckReport report, TExitCode exitCode);
 
     // ---- What tests arrange, as a command or the operator would have left it ---------------
     // Commands are reached through their actions (object names ending in "Action"), the
     // widgets through their object names, dialogs through the hooks of the dialog modules.
     TDocument& DocumentForTest() { return Doc; }
     TAddSettings& AddSettingsForTest() { return Adding; }
+    TRunOptions& OptionsForTest() { return Options; }
+    void SetExitCodeForTest(TExitCode code) { Exit = code; }
     // The model behind the list view; its helpers keep the rows aligned with the list.
     TFileListModel& ListModel() { return *Model; }
     void SetWorkState(TWorkState state);
@@ -268,6 +275,8 @@ class TMainForm : public QMainWindow {
     void PrintActionExecute();
 
     // ---- The document and the window's state -------------------------------------------------
+    TRunOptions Options;
+    TExitCode Exit = TExitCode::Ok;
     TDocument Doc;
     TAddSettings Adding;
     // Where the next open or import dialog starts (CP1251): the directory of the last

@@ -241,5 +241,5 @@ void TMainForm::AddFileActionExecute() {
 }
 
 bool TMainForm::IsCurrentVrfFile(const std::string& path) const {
-    return SameFilePath(VrfFullName(Doc.FileName, RunOptions().ProgramDir), path);
+    return SameFilePath(VrfFullName(Doc.FileName, Options.ProgramDir), path);
 }

@@ -198,13 +198,12 @@ void TMainForm::EndWithResult(TLongRun& run, std::string_view format, int count)
 // at once or after the /t delay. Returns true when the program was told to end: the command
 // then stops.
 bool TMainForm::FinishCheckUnderClose(bool passed) {
-    TRunOptions& options = RunOptions();
-    if (!options.CloseAfterRun)
+    if (!Options.CloseAfterRun)
         return false;
-    ExitCode() = passed ? CheckExitCode(Doc.CheckReport) : TExitCode::CheckFailed;
+    Exit = passed ? CheckExitCode(Doc.CheckReport) : TExitCode::CheckFailed;
     EndAfterRun();
-    options.CloseAfterRun = false;
-    return options.TimeoutSeconds == 0;
+    Options.CloseAfterRun = false;
+    return Options.TimeoutSeconds == 0;
 }
 
 // ---- Calculate ----------------------------------------------------------------------------------
@@ -267,7 +266,7 @@ void TMainForm::CheckAllActionExecute() {
     TCheckReport& report = Doc.CheckReport;
     TWindowRun observer(*this, run, list.Count(), {.ProgressFormat = kCheckProgress});
     TCheckOptions options;
-    options.ReportNewFiles = RunOptions().ReportNewFiles;
+    options.ReportNewFiles = Options.ReportNewFiles;
     if (options.ReportNewFiles)
         options.NotNewFiles = NotNewFiles();
     TLongRun::Guarded([&] { RunCheck(list, options, observer, report); },
@@ -299,9 +298,9 @@ void TMainForm::CheckAllActionExecute() {
 // ---- New files --------------------------------------------------------------------------------
 
 std::vector<std::string> TMainForm::NotNewFiles() const {
-    std::vector<std::string> excluded{VrfFullName(Doc.FileName, RunOptions().ProgramDir)};
-    if (RunOptions().LogEnabled)
-        excluded.push_back(RunOptions().LogFileName);
+    std::vector<std::string> excluded{VrfFullName(Doc.FileName, Options.ProgramDir)};
+    if (Options.LogEnabled)
+        excluded.push_back(Options.LogFileName);
     return excluded;
 }
 

@@ -111,7 +111,7 @@ void TMainForm::ImportActionExecute() {
 }
 
 void TMainForm::ImportAndCalc() {
-    const TRunOptions& options = RunOptions();
+    const TRunOptions& options = Options;
     TImportReport report;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -126,7 +126,7 @@ void TMainForm::ImportAndCalc() {
             // Nothing was imported, so nothing can be saved: a scheduled job must not take
             // this for success, nor wait for an operator when it asked to end.
             SetWorkState(TWorkState::Ready);
-            ExitCode() = ImportExitCode(report);
+            Exit = ImportExitCode(report);
             EndAfterRun();
             throw;
         }
@@ -146,13 +146,13 @@ void TMainForm::ImportAndCalc() {
         // neither count as a success nor wait for an operator when it asked to end.
         report.Interrupted = true;
         RecordImportCalculation(VerList(), BreakAsked, report);
-        ExitCode() = ImportExitCode(report);
+        Exit = ImportExitCode(report);
         EndAfterRun();
         throw;
     }
     RecordImportCalculation(VerList(), BreakAsked, report);
     if (!report.EveryHashCalculated()) {
-        ExitCode() = ImportExitCode(report);
+        Exit = ImportExitCode(report);
         // Asked to end, the program does not wait on the summary: it is logged, and written to
         // standard error without a display. Formed as it is written, as a check's summary.
         EndAfterRun();
@@ -172,11 +172,11 @@ void TMainForm::ImportAndCalc() {
         },
         [&](bool) {
             if (!saved) {
-                ExitCode() = ImportExitCode(report);
+                Exit = ImportExitCode(report);
                 if (WorkState != TWorkState::Ready)
                     SetWorkState(TWorkState::Ready);
             }
-            if (!RunOptions().CloseAfterRun && WorkState != TWorkState::Ready)
+            if (!Options.CloseAfterRun && WorkState != TWorkState::Ready)
                 SetWorkState(TWorkState::Ready);
             EndAfterRun();
         });

@@ -73,8 +73,11 @@ void SetErrorDisplayHook(TErrorDisplayHook hook) {
 
 // ---- Creation and destruction -----------------------------------------------------------
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), Doc(RunOptions().ProgramDir) {
+TMainForm::TMainForm(TRunOptions options, QWidget* parent)
+    : QMainWindow(parent), Options(std::move(options)), Doc(Options.ProgramDir) {
     setObjectName("MainForm");
+    // The window's dialogs log and time out as its run asks.
+    SetDialogSettings(DialogSettingsFrom(Options));
     FormCreate();
 }
 
@@ -127,7 +130,7 @@ void TMainForm::FormCreate() {
     EndLoopTimer = new QTimer(this);
     EndLoopTimer->setInterval(0);
     connect(EndLoopTimer, &QTimer::timeout, this,
-            [] { QCoreApplication::exit(static_cast<int>(ExitCode())); });
+            [this] { QCoreApplication::exit(static_cast<int>(Exit)); });
 
     // The window sees Esc before the focused control, wherever the focus is.
     qApp->installEventFilter(this);
@@ -135,7 +138,7 @@ void TMainForm::FormCreate() {
     SetWorkState(TWorkState::NoList);
     NewList();
     Doc.CheckReport = {};
-    Adding = {.LastDir = RunOptions().ProgramDir};
+    Adding = {.LastDir = Options.ProgramDir};
     FormResize();
     UpdateCounters();
     ShowWindowOnStart = true;
@@ -247,7 +250,7 @@ void TMainForm::NewList() {
     CheckedCountLbl->setText(Text("Проверено:"));
     ErrorCountLbl->setText(Text("Ошибок:"));
     SetStatusText("");
-    Doc.ListPtr = std::make_unique<TVerItemList>(RunOptions().ProgramDir);
+    Doc.ListPtr = std::make_unique<TVerItemList>(Options.ProgramDir);
     Model->SetList(&VerList());
     Doc.Modified = false;
     UpdateActions();
@@ -270,7 +273,7 @@ void TMainForm::StoreDescription() {
 QString TMainForm::DialogStartDir() const {
     if (Doc.FileName.empty())
         return Q(OpenDlgStartDir);
-    return QFileInfo(Q(VrfFullName(Doc.FileName, RunOptions().ProgramDir))).absolutePath();
+    return QFileInfo(Q(VrfFullName(Doc.FileName, Options.ProgramDir))).absolutePath();
 }
 
 std::string TMainForm::ChooseSaveFile(bool saveAs) {
@@ -352,7 +355,7 @@ bool TMainForm::MaySetListAside() {
 }
 
 void TMainForm::EndAfterRun() {
-    const TRunOptions& options = RunOptions();
+    const TRunOptions& options = Options;
     if (!options.CloseAfterRun)
         return;
     if (options.TimeoutSeconds == 0) {
@@ -543,7 +546,7 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::HelpActionExecute() {
-    ShowHelpTopic(this, FindHelpFile(RunOptions().ProgramDir), "10");
+    ShowHelpTopic(this, FindHelpFile(Options.ProgramDir), "10");
 }
 
 void TMainForm::AboutActionExecute() {

@@ -194,7 +194,7 @@ bool TMainForm::DirEdt1Exit() {
         return true;
     }
     ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(DirEdt->text().toStdString()) + " не существует."_cp);
-    const std::string programDir = ExcludeTrailingSlash(RunOptions().ProgramDir);
+    const std::string programDir = ExcludeTrailingSlash(Options.ProgramDir);
     DirEdt->setText(Q(programDir));
     VerList().BaseDir = programDir;
     DirEdt->setFocus();
@@ -215,7 +215,7 @@ bool TMainForm::TakeFieldTexts() {
 void TMainForm::DirEdtButtonClick() {
     std::string start;
     if (DirEdt->text().isEmpty() || !ExistingDirectory(DirEdt->text(), start))
-        start = RunOptions().ProgramDir;
+        start = Options.ProgramDir;
     TFileDialogRequest request;
     request.Kind = TFileDialogRequest::Folder;
     request.Title = Text("Выберите базовый каталог");

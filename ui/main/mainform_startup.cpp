@@ -15,7 +15,7 @@
 // Opens the /f file as the current list with the /d base directory. Returns false when the
 // file could not be opened at all; that has then been reported.
 bool TMainForm::OpenStartupList() {
-    const TRunOptions& options = RunOptions();
+    const TRunOptions& options = Options;
     NewList();
     Doc.FileName = options.CheckFileOption;
     VerList().BaseDir = options.BaseDirOption;
@@ -41,7 +41,7 @@ bool TMainForm::OpenStartupList() {
 
 void TMainForm::RunStartupActions() {
     Timer->stop();
-    const TRunOptions& options = RunOptions();
+    const TRunOptions& options = Options;
     if (!options.ImportFileOption.empty()) {
         // The import takes precedence: the /f file is not opened.
         ImportAndCalc();
@@ -61,7 +61,8 @@ void TMainForm::RunStartupActions() {
 }
 
 void TMainForm::ShowFailedCheck(std::unique_ptr<TVerItemList> list, const std::string& fileName,
-                                TCheckReport report) {
+                                TCheckReport report, TExitCode exitCode) {
+    Exit = exitCode;
     NewList();
     Model->SetList(nullptr);
     Doc.ListPtr = std::move(list);
@@ -75,7 +76,7 @@ void TMainForm::ShowFailedCheck(std::unique_ptr<TVerItemList> list, const std::s
     // With /c and a delay the program ends that long after the check, as the window's own
     // first check of all files would; a later one does not end it.
     EndAfterRun();
-    RunOptions().CloseAfterRun = false;
+    Options.CloseAfterRun = false;
     UpdateCounters();
     ShowCheckSummary();
     SetStatusText(CheckResultText(Doc.CheckReport));
