@@ -2,11 +2,10 @@
 
 #include "util/fd.h"
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,12 +18,28 @@ std::string envValue(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
-// The X server accepts this process (its authorisation included), as it must accept Qt.
+// The X server accepts this process (its authorisation included), as it must accept Qt. The
+// X client library is loaded for this alone: the program links no part of the desktop, and
+// where the library is not installed no window can open on an X display anyway.
+struct TXcbConnection;
 bool xDisplayOpens(const std::string& display) {
-    xcb_connection_t* connection =
-        xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
+    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (xcb == nullptr)
+        return false;
+    using TConnect = TXcbConnection* (*)(const char*, int*);
+    using TConnectionCall = int (*)(TXcbConnection*);
+    using TDisconnect = void (*)(TXcbConnection*);
+    const auto connect = reinterpret_cast<TConnect>(::dlsym(xcb, "xcb_connect"));
+    const auto hasError =
+        reinterpret_cast<TConnectionCall>(::dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<TDisconnect>(::dlsym(xcb, "xcb_disconnect"));
+    bool opened = false;
+    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+        TXcbConnection* connection = connect(display.empty() ? nullptr : display.c_str(), nullptr);
+        opened = hasError(connection) == 0;
+        disconnect(connection);
+    }
+    ::dlclose(xcb);
     return opened;
 }
 

@@ -4,21 +4,13 @@
 #include "app/display.h"
 #include "app/runoutput.h"
 #include "app/unattended.h"
-#include "ui/dialogs/desktop.h"
-#include "ui/dialogs/hooks.h"
-#include "ui/dialogs/msgform.h"
-#include "ui/dialogs/qtexts.h"
-#include "ui/main/mainform.h"
+#include "app/windowloader.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/console.h"
 #include "util/cp1251.h"
 #include "util/files.h"
 
-#include <QApplication>
-#include <QThreadPool>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -31,6 +23,8 @@ namespace {
 
 constexpr std::string_view kCannotOpenDisplay = Cp1251Text<"не удается открыть дисплей ">;
 constexpr std::string_view kRunningWithoutDisplay = Cp1251Text<"; запуск без дисплея">;
+constexpr std::string_view kNothingWithoutDisplay = Cp1251Text<
+    "без дисплея окно не открыть, ничего не сделано; ключи запуска без окна: quelt --help">;
 
 // Empties the log at start, in place: it is never deleted, so that a link stays a link and
 // the file keeps its owner and mode. A device node (such as /dev/null) is left as it is; a
@@ -63,25 +57,6 @@ bool prepareLog(const TFolderEntry& log, bool create, bool clear) {
     if (S_ISDIR(st.st_mode))
         return !create; // the default log's first entry tells
     return (!clear || emptyInPlace(log, st)) && found.Close();
-}
-
-// Without a display, standard error carries the program's dialogs; Qt's own chatter
-// (such as a missing runtime directory) would only confuse a scheduled job's mail.
-void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "quelt: %s\n", message.toLocal8Bit().constData());
-}
-
-// Without a display no operator can press a key, so the long loops need not poll the
-// event queue per entry: every 20 ms keeps timers running at a fraction of the cost.
-void processEventsNowAndThen() {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point last;
-    const Clock::time_point now = Clock::now();
-    if (now - last >= std::chrono::milliseconds(20)) {
-        last = now;
-        QCoreApplication::processEvents();
-    }
 }
 
 void printUtf8(const std::string& text) {
@@ -119,120 +94,81 @@ bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
 
 namespace {
 
-// Qt, started only where something is to be drawn: the main window, or a dialog on a display.
-// An unattended run without a display never starts it, nor loads a platform plugin.
-class TQtStart {
-  public:
-    TQtStart(int& argc, char** argv, bool headless) : Argc(argc), Argv(argv), Headless(headless) {}
-
-    // Starts Qt once; the dialogs read the log and the time-out of these run options.
-    void Start(const TRunOptions& options) {
-        if (Application) {
-            SetDialogSettings(DialogSettingsFrom(options));
-            return;
-        }
-        if (Headless) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            qInstallMessageHandler(&quietQtMessages);
-        }
-        Application = std::make_unique<QApplication>(Argc, Argv);
-        if (Headless) {
-            // Qt paints with helper threads of this pool and waits for each of them: a thread
-            // the system refuses (a process limit) would hold the run for ever. One thread is
-            // enough for what nobody sees.
-            QThreadPool::globalInstance()->setMaxThreadCount(1);
-        }
-        InstallRussianQtTexts(*Application);
-        SetHeadless(Headless);
-        InstallMessageHooks(DialogSettingsFrom(options));
-        SetProcessEventsHook(Headless
-                                 ? ProcessEventsHook(&processEventsNowAndThen)
-                                 : ProcessEventsHook([] { QCoreApplication::processEvents(); }));
-    }
-
-    // The main window with the /f list or the /i import in it, as the switches ask.
-    TExitCode RunWindow(const TRunOptions& options) {
-        Start(options);
-        auto mainForm = std::make_unique<TMainForm>(options);
-        if (Headless)
-            return mainForm->ExitCode(); // nobody to wait for: the start-up actions are done
-        if (mainForm->ShowOnStart())
-            mainForm->show();
-        Application->exec();
-        return mainForm->ExitCode();
-    }
-
-    // The window with a list an unattended check found failed, until the operator closes it.
-    TExitCode ShowFailedCheck(const TRunOptions& options, TUnattendedCheck run) {
-        TRunOptions windowOptions = options;
-        windowOptions.HiddenCheck = false;
-        windowOptions.CheckFileOption.clear(); // opened already
-        Start(windowOptions);
-        auto mainForm = std::make_unique<TMainForm>(windowOptions);
-        mainForm->ShowFailedCheck(std::move(run.List), options.CheckFileOption,
-                                  std::move(run.Report), run.ExitCode);
-        if (mainForm->ShowOnStart())
-            mainForm->show();
-        Application->exec();
-        return mainForm->ExitCode();
-    }
-
-    bool IsHeadless() const { return Headless; }
-
-  private:
-    int& Argc;
-    char** Argv;
-    const bool Headless;
-    std::unique_ptr<QApplication> Application;
-};
-
-// An unattended run's dialogs on a display: the program's own.
-class TDialogOutput final : public TRunOutput {
-  public:
-    TDialogOutput(TQtStart& qt, const TRunOptions& options)
-        : EndsAtOnce(options.TimeoutSeconds == 0) {
-        qt.Start(options);
-    }
-
-    void ShowErr(const std::string& text) override { ::ShowErr(text); }
-    void ShowMsgLines(const TLineSource& lines) override { ::ShowMsgLines(lines); }
-    void ShowErrLines(const TLineSource& lines) override { ::ShowErrLines(lines); }
-    void EndOfRun() override {
-        if (EndsAtOnce)
-            CloseDialogsForEnd();
-    }
-
-  private:
-    const bool EndsAtOnce;
-};
-
-// Standard error and the log without a display, the dialogs with one.
-std::unique_ptr<TRunOutput> OutputFor(TQtStart& qt, const TRunOptions& options) {
-    if (qt.IsHeadless())
-        return std::make_unique<TConsoleOutput>(options.LogEnabled, options.LogFileName);
-    return std::make_unique<TDialogOutput>(qt, options);
+void sayOnStandardError(std::string_view text) {
+    std::fprintf(stderr, "quelt: %s\n", Utf8(text).c_str());
 }
+
+// Where an unattended run shows what the window would show: without a display, standard error
+// and the log; with one, the window module's dialogs, loaded when the first of them is shown.
+// Without the module the run needs no window: it goes on as one without a display.
+class TRunOutputChoice final : public TRunOutput {
+  public:
+    TRunOutputChoice(TWindowModule* window, const TRunOptions& options)
+        : Window(window), Options(options) {}
+
+    void ShowErr(const std::string& text) override { Target().ShowErr(text); }
+    void ShowMsgLines(const TLineSource& lines) override { Target().ShowMsgLines(lines); }
+    void ShowErrLines(const TLineSource& lines) override { Target().ShowErrLines(lines); }
+    void EndOfRun() override {
+        Ended = true;
+        if (Chosen)
+            Chosen->EndOfRun();
+    }
+
+  private:
+    TRunOutput& Target() {
+        if (Chosen)
+            return *Chosen;
+        if (TWindowSession* session = Window != nullptr ? Window->Session() : nullptr)
+            Chosen = session->DialogOutput(Options);
+        else
+            Chosen = std::make_unique<TConsoleOutput>(Options.LogEnabled, Options.LogFileName);
+        if (Ended)
+            Chosen->EndOfRun();
+        return *Chosen;
+    }
+
+    TWindowModule* const Window; // null without a display
+    const TRunOptions Options;
+    std::unique_ptr<TRunOutput> Chosen;
+    bool Ended = false;
+};
 
 // Shows a start-up error. When the log named earlier on the line cannot be written, the
 // error is still shown (without the log) and the log failure is told on standard error.
-void showStartupError(const std::string& message, TRunOptions options, TQtStart& qt) {
+void showStartupError(const std::string& message, TRunOptions options, TWindowModule* window) {
     try {
-        OutputFor(qt, options)->ShowErr(message);
+        TRunOutputChoice(window, options).ShowErr(message);
     } catch (const EFileError& failure) {
         std::fprintf(stderr, "quelt: %s\n", Utf8(failure.what()).c_str());
         options.LogEnabled = false;
-        OutputFor(qt, options)->ShowErr(message);
+        TRunOutputChoice(window, options).ShowErr(message);
     }
 }
 
 // A warning that is never logged: the log itself could not be prepared.
-void showWarning(const std::string& text, const TRunOptions& options, TQtStart& qt) {
-    if (qt.IsHeadless()) {
-        ConsoleShowUnlogged("Предупреждение"_cp, text);
+void showWarning(const std::string& text, const TRunOptions& options, TWindowModule* window) {
+    if (TWindowSession* session = window != nullptr ? window->Session() : nullptr) {
+        session->ShowWarning(text, options);
         return;
     }
-    qt.Start(options);
-    ShowPlatformWarning(text);
+    ConsoleShowUnlogged("Предупреждение"_cp, text);
+}
+
+// The main window, when the display and the module are there. Without a display nothing is
+// done, and the exit code is the one an empty start gives; without the module the start
+// stops.
+TExitCode runWindow(const TRunOptions& options, TWindowModule* window) {
+    if (window == nullptr) {
+        sayOnStandardError(kNothingWithoutDisplay);
+        return TExitCode::Ok;
+    }
+    TWindowSession* session = window->Session();
+    if (session == nullptr) {
+        sayOnStandardError(window->Problem());
+        return TExitCode::StartStopped;
+    }
+    return session->RunWindow(options);
 }
 
 } // namespace
@@ -250,35 +186,54 @@ TExitCode RunQuelt(int argc, char** argv) {
         return TExitCode::Ok;
     }
 
-    TQtStart qt(argc, argv, DecideHeadless());
+    // The window module is for runs on a display only: without one nothing can be shown.
+    const bool headless = DecideHeadless();
+    TWindowModule module(argc, argv);
+    TWindowModule* const window = headless ? nullptr : &module;
     TRunOptions options = commandLine.Options;
     if (commandLine.Error) {
         // An earlier /l without a name logs the error to the default file.
         if (options.LogEnabled && options.LogFileName.empty())
             options.LogFileName = programDir + "quelt.log";
-        showStartupError(commandLine.Error->Message, options, qt);
+        showStartupError(commandLine.Error->Message, options, window);
         return commandLine.Error->ExitCode;
     }
 
     std::string failedLog;
     if (!PrepareLogFile(options, failedLog)) {
         options.LogEnabled = false;
-        showWarning("Ошибка открытия(создания) файла журнала: "_cp + failedLog, options, qt);
+        showWarning("Ошибка открытия(создания) файла журнала: "_cp + failedLog, options, window);
         return TExitCode::StartStopped;
     }
 
-    switch (StartKindOf(options)) {
+    TStartKind kind = StartKindOf(options);
+    // Without a display the window's import would end with the import all the same.
+    if (headless && kind == TStartKind::Window && !options.ImportFileOption.empty())
+        kind = TStartKind::UnattendedImport;
+    switch (kind) {
     case TStartKind::UnattendedCheck: {
-        TUnattendedCheck run =
-            RunUnattendedCheck(options, qt.IsHeadless(), *OutputFor(qt, options));
+        // A failed /v /e check is shown in the window where one can be shown; elsewhere its
+        // summary is shown as without a display.
+        const bool windowShown = window != nullptr && window->Installed();
+        TUnattendedCheck run = [&] {
+            TRunOutputChoice output(window, options);
+            return RunUnattendedCheck(options, !windowShown, output);
+        }();
         if (!run.ShowWindow)
             return run.ExitCode;
-        return qt.ShowFailedCheck(options, std::move(run));
+        TWindowSession* session = window->Session();
+        if (session == nullptr) {
+            sayOnStandardError(window->Problem());
+            return TExitCode::StartStopped;
+        }
+        return session->ShowFailedCheck(options, std::move(run));
     }
-    case TStartKind::UnattendedImport:
-        return RunUnattendedImport(options, *OutputFor(qt, options));
+    case TStartKind::UnattendedImport: {
+        TRunOutputChoice output(window, options);
+        return RunUnattendedImport(options, output);
+    }
     case TStartKind::Window:
         break;
     }
-    return qt.RunWindow(options);
+    return runWindow(options, window);
 }

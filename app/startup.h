@@ -1,12 +1,13 @@
 #pragma once
-// The program's start-up: switches, log file, main window, event loop, exit code.
+// The program's start-up: switches, log file, the unattended runs, the window module when a
+// window is to be shown, exit code.
 #include "util/runoptions.h"
 
 #include <string>
 
 // True when the run has no display: none is named and no platform was asked for, or none
-// of those named can be opened (said once on standard error). The program then runs on
-// Qt's offscreen platform and never waits for an operator.
+// of those named can be opened (said once on standard error). The program then shows no
+// window and never waits for an operator.
 bool DecideHeadless();
 
 // Settles the log file name and creates or empties the log file. On failure returns false

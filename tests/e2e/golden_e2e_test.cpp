@@ -386,30 +386,6 @@ void MakeTree(const TempDir& dir, TTree tree) {
         MakeFile(dir / "files.txt", Ansi(names + "\r\n"));
 }
 
-// The program copied into the run's folder, so that its own folder (the default log's) is
-// one the run may write.
-class TOwnProgram {
-  public:
-    explicit TOwnProgram(const TempDir& dir) {
-        if (const char* previous = std::getenv("QUELT_BIN"))
-            Previous = previous;
-        MakeDir(dir / "bin");
-        std::filesystem::copy_file(QueltPath(), dir / "bin/quelt");
-        ::setenv("QUELT_BIN", (dir / "bin").c_str(), 1);
-    }
-    ~TOwnProgram() {
-        if (Previous)
-            ::setenv("QUELT_BIN", Previous->c_str(), 1);
-        else
-            ::unsetenv("QUELT_BIN");
-    }
-    TOwnProgram(const TOwnProgram&) = delete;
-    TOwnProgram& operator=(const TOwnProgram&) = delete;
-
-  private:
-    std::optional<std::string> Previous;
-};
-
 class GoldenRun : public ::testing::TestWithParam<TGolden> {};
 
 TEST_P(GoldenRun, LeavesTheSameBytes) {
@@ -418,7 +394,7 @@ TEST_P(GoldenRun, LeavesTheSameBytes) {
     MakeTree(dir, golden.Tree);
     std::optional<TOwnProgram> own;
     if (golden.LogName.starts_with("bin/"))
-        own.emplace(dir);
+        own.emplace(dir.path());
     const std::string log = dir / golden.LogName;
     if (golden.OldLog)
         MakeFile(log, Ansi("01.01.2020 10:00:00   СООБЩЕНИЕ\r\nпрежняя запись\r\n\r\n"));

@@ -199,7 +199,7 @@ bool LoadsPlatformPlugin(const TempDir& dir, std::vector<std::string> args, Prog
 }
 
 // An unattended check runs without Qt: no platform plugin is loaded, with no display and with
-// a display named that cannot be opened. Opening the list in the window does load one.
+// a display named that cannot be opened; nor for the window, which needs a display.
 TEST_F(MonitoringRun, AnUnattendedCheckLoadsNoQtPlugin) {
     ProgramRun run;
     for (const char* display : {"", ":99"}) {
@@ -213,7 +213,8 @@ TEST_F(MonitoringRun, AnUnattendedCheckLoadsNoQtPlugin) {
             *display == '\0' ? "" : "quelt: не удается открыть дисплей :99; запуск без дисплея\n";
         EXPECT_EQ(run.err, expected);
     }
-    EXPECT_TRUE(LoadsPlatformPlugin(Dir, {"/f" + Dir / "daily.vrf"}, {}, run));
+    EXPECT_FALSE(LoadsPlatformPlugin(Dir, {"/f" + Dir / "daily.vrf"}, {}, run));
+    EXPECT_EQ(run.exitCode, 0);
 }
 
 } // namespace

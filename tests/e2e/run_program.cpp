@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <poll.h>
 #include <spawn.h>
@@ -62,6 +63,22 @@ std::string QueltPath() {
     // Absolute, since a run may start in another working directory.
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+TOwnProgram::TOwnProgram(const std::string& dir) {
+    if (const char* previous = std::getenv("QUELT_BIN"))
+        Previous = previous;
+    const std::filesystem::path bin = std::filesystem::path(dir) / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(QueltPath(), bin / "quelt");
+    ::setenv("QUELT_BIN", bin.c_str(), 1);
+}
+
+TOwnProgram::~TOwnProgram() {
+    if (Previous)
+        ::setenv("QUELT_BIN", Previous->c_str(), 1);
+    else
+        ::unsetenv("QUELT_BIN");
 }
 
 ProgramRun RunProgram(const std::vector<std::string>& args, Display display,

@@ -34,6 +34,20 @@ struct ProgramSetup {
 };
 ProgramRun RunProgram(const std::vector<std::string>& args, const ProgramSetup& setup);
 
+// The program copied alone into dir/bin and run from there while this object lives (QUELT_BIN):
+// its own folder (the default log's) is one the run may write, and no window module lies
+// beside it.
+class TOwnProgram {
+  public:
+    explicit TOwnProgram(const std::string& dir);
+    ~TOwnProgram();
+    TOwnProgram(const TOwnProgram&) = delete;
+    TOwnProgram& operator=(const TOwnProgram&) = delete;
+
+  private:
+    std::optional<std::string> Previous;
+};
+
 // As RunProgram without a display, with the program's address space limited to `bytes`
 // (RLIMIT_AS), whatever this process itself has mapped.
 ProgramRun RunProgramWithAddressSpace(const std::vector<std::string>& args, rlim_t bytes);

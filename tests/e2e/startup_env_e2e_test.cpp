@@ -69,7 +69,7 @@ class UnopenedDisplay : public ::testing::Test {
 };
 
 // The run goes on as one without a display, says so once, and keeps its exit code; a start
-// without switches ends as a run without a display does.
+// without switches ends as a run without a display does, saying that it did nothing.
 TEST_F(UnopenedDisplay, RunsAsWithoutADisplayAndSaysSoOnce) {
     const std::string x = UnusedXDisplay();
     struct TCase {
@@ -96,7 +96,8 @@ TEST_F(UnopenedDisplay, RunsAsWithoutADisplayAndSaysSoOnce) {
 
         run = RunProgram({}, setup);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.err, line);
+        EXPECT_EQ(run.err, line + "quelt: без дисплея окно не открыть, ничего не сделано; "
+                                  "ключи запуска без окна: quelt --help\n");
 
         MakeFile(Dir / "data/a.txt", "alphA");
         run = RunProgram({"/f" + Vrf, "/v", "/e"}, setup);
