@@ -69,10 +69,10 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     endif()
   endforeach()
 
-  # The window module links the private library of the program's package, which it depends on
-  # at the same version: for dpkg-shlibdeps the library is put beside it while it looks.
+  # The window module links the private libraries of the program's package, which it depends
+  # on at the same version: for dpkg-shlibdeps they are put beside it while it looks.
   set(borrowed "")
-  file(GLOB private RELATIVE "${top}/cli" "${top}/cli/usr/lib/quelt/libhash.so*")
+  file(GLOB private RELATIVE "${top}/cli" "${top}/cli/usr/lib/quelt/lib*.so*")
   if(NOT component STREQUAL "cli")
     foreach(library IN LISTS private)
       if(NOT EXISTS "${root}/${library}")

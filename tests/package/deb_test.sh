@@ -70,6 +70,10 @@ for path in ./usr/bin/quelt ./usr/share/man/man1/quelt.1.gz ./usr/share/doc/quel
     grep -q " $path\$" "$work/cli.contents" || fail "quelt-cli lacks $path"
 done
 grep -q " ./usr/lib/quelt/libhash.so.2 -> " "$work/cli.contents" || fail "quelt-cli lacks libhash"
+for library in util core runner; do
+    grep -q " ./usr/lib/quelt/libquelt-$library.so\$" "$work/cli.contents" ||
+        fail "quelt-cli lacks libquelt-$library.so"
+done
 for path in ./usr/lib/quelt/quelt-window.so ./usr/share/quelt/quelt.hlp \
     ./usr/share/doc/quelt/copyright ./usr/share/doc/quelt/changelog.gz \
     ./usr/share/applications/quelt.desktop ./usr/share/applications/quelt-open.desktop \
@@ -77,7 +81,7 @@ for path in ./usr/lib/quelt/quelt-window.so ./usr/share/quelt/quelt.hlp \
     ./usr/share/icons/hicolor/scalable/apps/quelt.svg; do
     grep -q " $path\$" "$work/window.contents" || fail "quelt lacks $path"
 done
-! grep -Eq ' \./usr/(bin/|lib/quelt/libhash|share/man/)' "$work/window.contents" ||
+! grep -Eq ' \./usr/(bin/|lib/quelt/lib|share/man/)' "$work/window.contents" ||
     fail "quelt carries a file of quelt-cli"
 ! grep -Eq ' \./usr/(lib/quelt/quelt-window|share/(applications|icons|metainfo|mime|quelt)/)' \
     "$work/cli.contents" || fail "quelt-cli carries a file of the window"
