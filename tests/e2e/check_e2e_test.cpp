@@ -199,11 +199,13 @@ TEST_F(CheckRun, NewFilesBesideTheListedOnesFailTheCheckOnlyWithN) {
                    Failure(2, 2, Altered() + "\n" + Dir / "data/new.txt" + " : новый файл"));
 }
 
+// Opening a list is the window's: without a display nothing is checked, and the line says so.
 TEST_F(CheckRun, OpeningWithoutCheckingEndsWithZero) {
     MakeFile(Dir / "data/a.txt", "changed");
     const ProgramRun run = RunProgram({"/f" + Vrf, "/c"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "quelt: без дисплея окно не открыть, ничего не сделано; "
+                       "ключи запуска без окна: quelt --help\n");
 }
 
 TEST_F(CheckRun, ListThatCannotBeReadIsReportedAndFailsTheCheck) {

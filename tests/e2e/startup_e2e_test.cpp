@@ -47,10 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 3,
                                 "Ошибка параметра 2: недопустимый параметр: /x"}));
 
+// Without a display the window cannot open: nothing is done, and the line says so.
 TEST(HeadlessStart, NoArgumentsStartsAndEndsWithZero) {
     const ProgramRun run = RunProgram({});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "quelt: без дисплея окно не открыть, ничего не сделано; "
+                       "ключи запуска без окна: quelt --help\n");
 }
 
 TEST(HeadlessStart, VersionAndHelpGoToStandardOutput) {
