@@ -46,7 +46,7 @@ done
 
 # The program's package names no part of Qt or of the desktop below it; the window's needs
 # the program of the same version and Qt.
-has_dependency() { grep -Eq "(^|, )$2( |,|\$)" <<<"$1"; }
+has_dependency() { [[ ", $1," == *", $2 "* || ", $1," == *", $2,"* ]]; }
 depends=$(dpkg-deb -f "$cli" Depends)
 echo "quelt-cli Depends: $depends"
 for package in libc6 libstdc++6 libssl3; do
@@ -117,16 +117,21 @@ done
 appstreamcli validate --no-net "$share/metainfo/org.example.quelt.metainfo.xml" ||
     fail "appstreamcli validate"
 
-# Every systemd unit the packages ship, verified against the root holding both.
-units=0
+# Every systemd unit the packages ship, verified together; the program they run is the
+# unpacked one, so their copies name it where it was unpacked.
+mkdir -p "$work/units"
+units=()
 while IFS= read -r -d '' unit; do
-    units=$((units + 1))
-    systemd-analyze verify --root="$work/root" "${unit#"$work/root"}" >"$work/verify.log" 2>&1 ||
-        { cat "$work/verify.log" >&2; fail "systemd-analyze verify $(basename "$unit")"; }
+    sed "s#/usr/bin/quelt#$work/root/usr/bin/quelt#g" "$unit" >"$work/units/$(basename "$unit")"
+    units+=("$work/units/$(basename "$unit")")
 done < <(find "$work/root/usr/lib/systemd" "$work/root/lib/systemd" -type f \
     \( -name '*.service' -o -name '*.timer' -o -name '*.socket' -o -name '*.path' \) \
     -print0 2>/dev/null)
-echo "systemd-analyze verify: $units unit file(s)"
+if ((${#units[@]})); then
+    (cd "$work/units" && systemd-analyze verify "${units[@]}") >"$work/verify.log" 2>&1 ||
+        { cat "$work/verify.log" >&2; fail "systemd-analyze verify"; }
+fi
+echo "systemd-analyze verify: ${#units[@]} unit file(s)"
 
 # The MIME type as the shared MIME database compiles it: .vrf files, shown with quelt's icon.
 cp -r "$share/mime" "$work/mime"
@@ -170,7 +175,8 @@ window_missing() {
 window_loads() {
     local data="$work/data" rc=0
     rm -f "$data/window.log"
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+    mkdir -p -m 700 "$work/runtime"
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
         "$1" "/f$data/list.txt.vrf" /v /t1 "/l$data/window.log" </dev/null 2>"$work/window.err" ||
         rc=$?
     if ((rc != 0)) || [ -s "$work/window.err" ] || [ ! -s "$data/window.log" ]; then
