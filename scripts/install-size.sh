@@ -27,25 +27,32 @@ mkdir -p "$root/tmp/quelt-debs"
 cp "$cli" "$window" "$root/tmp/quelt-debs/"
 debs=/tmp/quelt-debs
 
-# Prints "N packages, S MiB" for an install of the given packages; `extra` are apt options.
+# Prints "N packages, S MiB (names)" for an install of the given packages; `extra` are apt
+# options. The sizes of the two packages of quelt are read from the files given.
 measure() {
     local extra=$1
     shift
-    local names sizes kb=0 count=0 name size
-    names=$(in_root apt-get install --simulate -qq $extra "$@" | sed -n 's/^Inst \([^ ]*\) .*/\1/p')
-    for name in $names; do
-        count=$((count + 1))
-        case "$name" in
-        quelt | quelt-cli)
-            size=$(dpkg-deb -f "$([ "$name" = quelt ] && echo "$window" || echo "$cli")" Installed-Size)
-            ;;
-        *)
-            size=$(in_root apt-cache show --no-all-versions "$name" | sed -n 's/^Installed-Size: //p' | head -1)
-            ;;
-        esac
-        kb=$((kb + ${size:-0}))
-    done
-    awk -v n="$count" -v kb="$kb" 'BEGIN { printf "%d packages, %.1f MiB\n", n, kb / 1024 }'
+    local names kb
+    names=$(in_root apt-get install --simulate -qq $extra "$@" | sed -n 's/^Inst \([^ ]*\) .*/\1/p' | sort)
+    kb=$(
+        for name in $names; do
+            case "$name" in
+            quelt) dpkg-deb -f "$window" Installed-Size ;;
+            quelt-cli) dpkg-deb -f "$cli" Installed-Size ;;
+            *) echo "$name" ;;
+            esac
+        done | {
+            others=()
+            while read -r word; do
+                if [[ "$word" =~ ^[0-9]+$ ]]; then echo "$word"; else others+=("$word"); fi
+            done
+            if ((${#others[@]})); then
+                in_root apt-cache show --no-all-versions "${others[@]}" | sed -n 's/^Installed-Size: //p'
+            fi
+        } | awk '{ sum += $1 } END { print sum + 0 }'
+    )
+    awk -v n="$(wc -w <<<"$names")" -v kb="$kb" 'BEGIN { printf "%d packages, %.1f MiB", n, kb / 1024 }'
+    echo " ($(tr '\n' ' ' <<<"$names" | sed 's/ $//'))"
 }
 
 for form in server desktop; do
