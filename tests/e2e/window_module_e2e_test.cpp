@@ -50,6 +50,17 @@ TEST_F(WindowModule, AWindowStartWithoutTheModuleNamesThePackageAndStops) {
     }
 }
 
+// A module that is there but cannot be loaded (a broken install) stops the start as a missing
+// one does, with the loader's reason.
+TEST_F(WindowModule, AModuleThatCannotBeLoadedStopsTheStartWithTheReason) {
+    const TOwnProgram alone(Dir / "program");
+    MakeFile(Dir / "program/bin/quelt-window.so", "not a shared object");
+    const ProgramRun run = RunProgram({}, Display::Offscreen);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.starts_with("quelt: окно программы не загружается: ")) << run.err;
+    EXPECT_NE(run.err.find("quelt-window.so"), std::string::npos) << run.err;
+}
+
 // Without a display the program with its module does nothing either, and says so in one line;
 // the exit code is the one an empty start always had.
 TEST_F(WindowModule, AWindowStartWithoutADisplayDoesNothingAndSaysSo) {
