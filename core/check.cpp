@@ -95,6 +95,11 @@ class TReportingSearch final : public TNewFilesObserver {
 void VerifySignature(const TCheckOptions& options, TCheckReport& report,
                      std::optional<THashValue>& signedListHash) {
     report.SignedListFile = options.ListFile;
+    // A list that has no file yet has no signature either.
+    if (options.ListFile.empty()) {
+        report.Signature = TSignatureVerdict::Missing;
+        return;
+    }
     const TKeyLoad key = LoadPublicKey(options.PublicKeyFile);
     if (!key.Key) {
         report.Signature = TSignatureVerdict::Invalid;

@@ -9,6 +9,7 @@
 //     check_large_file.png   Check all part-way through one large file: the bar inside the
 //                         file, the status line naming it
 #include "core/verlist.h"
+#include "tests/ui/screens_list.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
@@ -83,23 +84,7 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     // Thirty files of a small data directory, listed relative to it, and saved.
-    MakeDir(dir / "data");
-    TVerItemList list(options.ProgramDir);
-    list.BaseDir = dir / "data";
-    list.Description = Ansi("Ежедневная проверка каталога данных");
-    for (int i = 1; i <= 30; ++i) {
-        const std::string name = "report-" + std::to_string(1000 + i) + ".csv";
-        MakeFile(dir / ("data/" + name), "row;" + std::to_string(i) + "\n");
-        auto item = std::make_unique<TVerItem>();
-        item->FileName = "./" + name;
-        list.AddItem(std::move(item));
-    }
-    CalcWholeList(list);
-    const std::string vrf = dir / "daily.vrf";
-    (void)list.Write(vrf);
-
-    options.CheckFileOption = vrf;
-    options.BaseDirOption = dir / "data";
+    OpenReportList(dir, 30, options);
     TMainForm form(options);
     form.show();
     form.activateWindow();

@@ -6,6 +6,7 @@
 //     sign_stale.png           after a later save: the signature no longer matches
 //     sign_check_failed.png    Check all under /k on the list saved and not signed again
 #include "core/verlist.h"
+#include "tests/ui/screens_list.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
@@ -85,23 +86,7 @@ int main(int argc, char** argv) {
     InstallMessageHooks(DialogSettingsFrom(options));
     bool ok = true;
 
-    MakeDir(dir / "data");
-    TVerItemList list(options.ProgramDir);
-    list.BaseDir = dir / "data";
-    list.Description = Ansi("Ежедневная проверка каталога данных");
-    for (int i = 1; i <= 12; ++i) {
-        const std::string name = "report-" + std::to_string(1000 + i) + ".csv";
-        MakeFile(dir / ("data/" + name), "row;" + std::to_string(i) + "\n");
-        auto item = std::make_unique<TVerItem>();
-        item->FileName = "./" + name;
-        list.AddItem(std::move(item));
-    }
-    CalcWholeList(list);
-    const std::string vrf = dir / "daily.vrf";
-    (void)list.Write(vrf);
-
-    options.CheckFileOption = vrf;
-    options.BaseDirOption = dir / "data";
+    OpenReportList(dir, 12, options);
     options.PublicKeyFile = dir / "keys/quelt.pub";
     TMainForm form(options);
     form.resize(900, 600);

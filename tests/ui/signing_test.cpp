@@ -1,6 +1,7 @@
 // Signing the list in the window: an unsaved list is saved first, the key is chosen and its
 // passphrase asked for, a later save offers to sign again, and Check all with /k judges the
 // signature.
+#include "core/signature.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/run_list.h"
@@ -126,6 +127,20 @@ TEST_F(SigningTest, CancelledOrUnusableKeySignsNothing) {
     EXPECT_EQ(Dialogs[0].Text,
               "Файл " + Dir / "key.pub" + " не содержит закрытого ключа в формате PEM");
     EXPECT_FALSE(FileExists(Vrf() + ".sig"));
+}
+
+// An import the window runs from /i signs its saved list with the /s key, asking for the
+// passphrase as the command does.
+TEST_F(SigningTest, WindowImportSignsWithTheKeyGiven) {
+    Form.reset();
+    MakeFile(Dir / "daily.txt", "daily\n" + Dir / "a.txt\n");
+    Options.ImportFileOption = Dir / "daily.txt";
+    Options.SigningKeyFile = Dir / "key.pem";
+    Form = std::make_unique<TMainForm>(Options);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(Form->ExitCode(), TExitCode::Ok);
+    const TKeyLoad key = LoadPublicKey(Dir / "key.pub");
+    EXPECT_EQ(VerifyList(Dir / "daily.txt.vrf", key.Key).Verdict, TSignatureVerdict::Valid);
 }
 
 } // namespace

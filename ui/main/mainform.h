@@ -277,6 +277,9 @@ class TMainForm : public QMainWindow {
     // Asks for the private key and signs the saved list; false when it was not signed (the
     // operator has been told why, or cancelled).
     bool SignSavedList();
+    // Signs the saved list with the private key in `keyFile` (CP1251), asking for its
+    // passphrase where it has one; false when it was not signed (told, or cancelled).
+    bool SignSavedListWith(const std::string& keyFile);
     // After a save: a signature beside the list no longer matches it; offers to sign again.
     void OfferSigningAfterSave();
 

@@ -41,7 +41,10 @@ bool TMainForm::SignSavedList() {
     std::string keyFile;
     if (chosen.isEmpty() || !AnsiFileName(chosen.first(), keyFile))
         return false;
+    return SignSavedListWith(keyFile);
+}
 
+bool TMainForm::SignSavedListWith(const std::string& keyFile) {
     const TWorkState before = WorkState;
     TKeyLoad key = LoadPrivateKey(keyFile, [this](const std::string& file) {
         const std::optional<QString> answer = AskPassphrase(this, Q(file));
