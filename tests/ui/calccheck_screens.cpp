@@ -9,7 +9,7 @@
 //     check_large_file.png   Check all part-way through one large file: the bar inside the
 //                         file, the status line naming it
 #include "core/verlist.h"
-#include "tests/ui/screens_list.h"
+#include "tests/ui/screens.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
@@ -32,43 +32,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-namespace {
-
-bool Save(QWidget& widget, const std::string& file) {
-    if (!widget.grab().toImage().save(QString::fromStdString(file))) {
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
-        return false;
-    }
-    std::printf("%s\n", file.c_str());
-    return true;
-}
-
-// The next dialog is shown for real and grabbed once it is laid out and painted.
-void GrabNextDialog(const std::string& file, bool& ok) {
-    SetMsgAnswerHook([file, &ok](TMsgForm& form) {
-        QTimer::singleShot(300, &form, [&form, file, &ok] {
-            ok = Save(form, file) && ok;
-            form.done(mrOk);
-        });
-        return form.exec();
-    });
-}
-
-// The next dialogs are grabbed in turn, each answered with its answer.
-void GrabNextDialogs(std::vector<std::pair<std::string, int>> shots, bool& ok) {
-    SetMsgAnswerHook([shots = std::move(shots), next = size_t(0), &ok](TMsgForm& form) mutable {
-        const auto [file, answer] = next < shots.size() ? shots[next++] : std::pair{"", mrOk};
-        QTimer::singleShot(300, &form, [&form, file, answer, &ok] {
-            if (!file.empty())
-                ok = Save(form, file) && ok;
-            form.done(answer);
-        });
-        return form.exec();
-    });
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

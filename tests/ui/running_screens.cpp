@@ -5,7 +5,7 @@
 //   ui_running_screens about <png>    the About box opened during the run, the run going on
 //                                     behind it
 #include "core/verlist.h"
-#include "tests/ui/screens_list.h"
+#include "tests/ui/screens.h"
 #include "tests/ui/settle.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"

@@ -6,7 +6,7 @@
 //     sign_stale.png           after a later save: the signature no longer matches
 //     sign_check_failed.png    Check all under /k on the list saved and not signed again
 #include "core/verlist.h"
-#include "tests/ui/screens_list.h"
+#include "tests/ui/screens.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
@@ -30,15 +30,6 @@
 
 namespace {
 
-bool Save(QWidget& widget, const std::string& file) {
-    if (!widget.grab().toImage().save(QString::fromStdString(file))) {
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
-        return false;
-    }
-    std::printf("%s\n", file.c_str());
-    return true;
-}
-
 // Once the next modal dialog is laid out and painted: grabbed, then answered by `answer`.
 void GrabNextModal(const std::string& file, bool& ok, std::function<void(QDialog&)> answer) {
     QTimer::singleShot(600, [file, &ok, answer = std::move(answer)] {
@@ -50,17 +41,6 @@ void GrabNextModal(const std::string& file, bool& ok, std::function<void(QDialog
         }
         ok = Save(*dialog, file) && ok;
         answer(*dialog);
-    });
-}
-
-// The next message dialog is grabbed and answered with `answer`.
-void GrabNextMessage(const std::string& file, int answer, bool& ok) {
-    SetMsgAnswerHook([file, answer, &ok](TMsgForm& form) {
-        QTimer::singleShot(300, &form, [&form, file, answer, &ok] {
-            ok = Save(form, file) && ok;
-            form.done(answer);
-        });
-        return form.exec();
     });
 }
 
@@ -115,11 +95,11 @@ int main(int argc, char** argv) {
     // 2. The description changed and saved: the signature is stale; not signed again.
     form.findChild<QLineEdit*>("DescrEdt")->setText(QString::fromUtf8("Проверка после правки"));
     form.DocumentForTest().Modified = true;
-    GrabNextMessage(out + "/sign_stale.png", mrNo, ok);
+    GrabNextDialogs({{out + "/sign_stale.png", mrNo}}, ok);
     form.findChild<QAction*>("SaveAction")->trigger();
 
     // 3. Check all under /k: the signature no longer matches the list.
-    GrabNextMessage(out + "/sign_check_failed.png", mrOk, ok);
+    GrabNextDialog(out + "/sign_check_failed.png", ok);
     form.findChild<QAction*>("CheckAllAction")->trigger();
     SetMsgAnswerHook({});
     form.DocumentForTest().Modified = false;
