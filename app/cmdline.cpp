@@ -244,7 +244,8 @@ Each switch is a slash, a letter and a value written directly behind it.
              одна ошибка проверки (код 1), файлы проверяются все равно
   --help     print this text
   --version  print the version
-Relative values of /f, /i, /d, /l, /j, /m, /s and /k are taken against the working directory.
+Relative values of /f, /i, /d, /l, /j, /m, /s and /k are taken against the
+working directory.
 
 Exit codes:
   0  normal end; the unattended check passed; the unattended import was
