@@ -69,7 +69,7 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
     const std::string value = arg.substr(2);
     std::string path;
     if (letter == 'l' || letter == 'd' || letter == 'f' || letter == 'i' || letter == 'j' ||
-        letter == 'm') {
+        letter == 'm' || letter == 's' || letter == 'k') {
         if (auto error = absoluteValue(value, workingDir, position, path))
             return error;
     }
@@ -108,11 +108,17 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
         return std::nullopt;
     case 'j':
     case 'm':
-        // A report file must be named: it is written, not looked for.
+    case 's':
+    case 'k':
+        // A report file must be named: it is written, not looked for. A key file is read when
+        // it is used, and a key that cannot be read fails that run with its reason.
         if (value.empty())
             return TStartupError{paramError(position, "значение не задано"_cp),
                                  TExitCode::StartStopped};
-        (letter == 'j' ? options.JsonReportFile : options.MetricsFile) = path;
+        (letter == 'j'   ? options.JsonReportFile
+         : letter == 'm' ? options.MetricsFile
+         : letter == 's' ? options.SigningKeyFile
+                         : options.PublicKeyFile) = path;
         return std::nullopt;
     case 't': {
         const auto seconds = parseSeconds(value);
@@ -230,9 +236,16 @@ Each switch is a slash, a letter and a value written directly behind it.
              report to <file> in JSON (UTF-8, replaced whole)
   /m<file>   the same run's figures to <file> in the Prometheus text format,
              for a node exporter's textfile collector (quelt_* metrics)
+  /s<ключ>   с /i: подписать сохраненный список закрытым ключом Ed25519 (файл
+             PEM); подпись записывается в <список>.vrf.sig. Ключ с паролем
+             без окна не открывается. Ошибка подписи — ошибка сохранения (код 4)
+  /k<ключ>   проверка всех файлов сначала проверяет подпись <список>.sig
+             открытым ключом Ed25519 (файл PEM); нет подписи или она неверна —
+             одна ошибка проверки (код 1), файлы проверяются все равно
   --help     print this text
   --version  print the version
-Relative values of /f, /i, /d, /l, /j and /m are taken against the working directory.
+Relative values of /f, /i, /d, /l, /j, /m, /s and /k are taken against the
+working directory.
 
 Exit codes:
   0  normal end; the unattended check passed; the unattended import was
@@ -244,7 +257,7 @@ Exit codes:
      (the list is not saved)
   3  start stopped: a wrong argument, /v without /f, or the log file cannot be
      created or emptied
-  4  unattended import: saving the list failed
+  4  unattended import: saving the list failed, or signing it (/s)
   5  the file named by /f or /i does not exist
   6  the directory named by /d does not exist
 
@@ -252,5 +265,7 @@ Examples:
   quelt /i/srv/lists/daily.txt /c /l/var/log/quelt.log
   quelt /f/srv/lists/daily.txt.vrf /v /e /l/var/log/quelt.log
   quelt /f/srv/lists/daily.txt.vrf /v /n /l/var/log/quelt.log   (from cron)
+  quelt /i/srv/lists/daily.txt /c /s/media/keys/quelt.pem
+  quelt /f/srv/lists/daily.txt.vrf /v /k/media/keys/quelt.pub   (from cron)
 )";
 }

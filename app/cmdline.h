@@ -31,9 +31,9 @@ TWorkingDir CurrentWorkingDir();
 TRunOptions DefaultRunOptions(const std::string& programDir);
 
 // Reads the UTF-8 arguments (program name excluded) first to last and stops at the first
-// one that fails. Relative values of /f, /i, /d, /l, /j and /m are made absolute against workingDir
-// here, once, so that every later use means the same file. LogFileName stays empty when /l
-// named no file: the start-up settles it (beside the program).
+// one that fails. Relative values of /f, /i, /d, /l, /j, /m, /s and /k are made absolute against
+// workingDir here, once, so that every later use means the same file. LogFileName stays empty when
+// /l named no file: the start-up settles it (beside the program).
 TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programDir,
                               const TWorkingDir& workingDir = CurrentWorkingDir());
 

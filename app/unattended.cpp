@@ -5,6 +5,7 @@
 #include "core/import.h"
 #include "core/message.h"
 #include "core/monitoring.h"
+#include "core/signature.h"
 #include "util/ansitext.h"
 #include "util/console.h"
 #include "util/log.h"
@@ -141,6 +142,15 @@ TImportFigures ImportFiguresOf(const TImportReport& report, const TVerItemList& 
     return figures;
 }
 
+// Signs the list just saved with the private key; nobody can be asked for a passphrase here.
+std::optional<std::string> SignSavedList(const std::string& keyFile, const std::string& listFile,
+                                         const THashValue& listHash) {
+    const TKeyLoad key = LoadPrivateKey(keyFile, {});
+    if (!key.Key)
+        return key.Error;
+    return SignList(listFile, key.Key, listHash);
+}
+
 } // namespace
 
 TUnattendedCheck RunUnattendedCheck(const TRunOptions& options, bool headless, TRunOutput& output) {
@@ -177,6 +187,8 @@ TUnattendedCheck RunUnattendedCheck(const TRunOptions& options, bool headless, T
     checkOptions.ReportNewFiles = options.ReportNewFiles;
     if (checkOptions.ReportNewFiles)
         checkOptions.NotNewFiles = NotNewFiles(options);
+    checkOptions.PublicKeyFile = options.PublicKeyFile;
+    checkOptions.ListFile = fileName;
     TQuietCheck observer;
     std::string failure;
     try {
@@ -191,6 +203,8 @@ TUnattendedCheck RunUnattendedCheck(const TRunOptions& options, bool headless, T
 
     ShowOrFail(
         [&] {
+            if (!report.SignatureError.empty())
+                output.ShowErr(report.SignatureError);
             if (!report.ListHashError.empty())
                 output.ShowErr(report.ListHashError);
             switch (SummaryOf(options, passed, headless)) {
@@ -258,7 +272,13 @@ TExitCode RunUnattendedImport(const TRunOptions& options, TRunOutput& output) {
         const TStatus status = list.Write(report.VrfFileName);
         if (!status.Ok())
             output.ShowErr(status.Text());
-        RecordImportSave(status.Ok(), {}, report);
+        // A list that was to be signed and is not is not saved as asked.
+        std::optional<std::string> signError;
+        if (status.Ok() && !options.SigningKeyFile.empty())
+            signError = SignSavedList(options.SigningKeyFile, report.VrfFileName, list.ListHash);
+        if (signError)
+            ShowOrFail([&] { output.ShowErr(*signError); }, output, code, code);
+        RecordImportSave(status.Ok() && !signError, signError.value_or(std::string()), report);
     } catch (const std::exception& failure) {
         RecordImportSave(false, failure.what(), report);
         return end(failure.what());

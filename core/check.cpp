@@ -3,6 +3,7 @@
 #include "core/check.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -89,8 +90,34 @@ class TReportingSearch final : public TNewFilesObserver {
     TCheckObserver& Observer;
 };
 
+// The list file's signature, before anything else is read: a list that is not the signed one
+// is known at once.
+void VerifySignature(const TCheckOptions& options, TCheckReport& report,
+                     std::optional<THashValue>& signedListHash) {
+    report.SignedListFile = options.ListFile;
+    // A list that has no file yet has no signature either.
+    if (options.ListFile.empty()) {
+        report.Signature = TSignatureVerdict::Missing;
+        return;
+    }
+    const TKeyLoad key = LoadPublicKey(options.PublicKeyFile);
+    if (!key.Key) {
+        report.Signature = TSignatureVerdict::Invalid;
+        report.SignatureError = key.Error;
+        return;
+    }
+    TSignatureCheck check = VerifyList(options.ListFile, key.Key);
+    report.Signature = check.Verdict;
+    report.SignatureError = std::move(check.Error);
+    signedListHash = check.SignedListHash;
+}
+
 void Decide(TVerItemList& list, const TCheckOptions& options, TCheckObserver& observer,
             TCheckReport& report) {
+    std::optional<THashValue> signedListHash;
+    if (!options.PublicKeyFile.empty()) {
+        VerifySignature(options, report, signedListHash);
+    }
     TReportingRun run(list, observer, report);
     // The list itself also after a break: it is judged on the entries as they are.
     const TRunResult entries = RunEntries(list, {.Kind = TRunKind::Check, .ListHash = true}, run);
@@ -132,13 +159,26 @@ void Decide(TVerItemList& list, const TCheckOptions& options, TCheckObserver& ob
         ++list.ErrorCount;
     }
     report.ListHashJudged = true;
+
+    // The signed bytes must be the list that was checked: a list of the current format read
+    // from them gives their own hash line's value, so a file swapped after it was verified (or
+    // before) shows here.
+    if (report.Signature == TSignatureVerdict::Valid && list.NewFormat && run.ListHashComputed &&
+        (!signedListHash || !SameHash(*signedListHash, report.ComputedListHash))) {
+        report.Signature = TSignatureVerdict::Invalid;
+    }
+    if (report.Signature == TSignatureVerdict::Invalid ||
+        report.Signature == TSignatureVerdict::Missing) {
+        ++list.ErrorCount;
+    }
 }
 
 } // namespace
 
 bool TCheckReport::Passed() const {
     return !Exception && Failures.empty() && NewFileErrors(*this) == 0 &&
-           ListHash == TListHashVerdict::Intact && ListHashJudged;
+           ListHash == TListHashVerdict::Intact && ListHashJudged &&
+           (Signature == TSignatureVerdict::NotRequired || Signature == TSignatureVerdict::Valid);
 }
 
 int NewFileErrors(const TCheckReport& report) {

@@ -5,6 +5,7 @@
 #include "core/hashvalue.h"
 #include "core/newfiles.h"
 #include "core/runengine.h"
+#include "core/signature.h"
 #include "core/verlist.h"
 #include "util/runoptions.h"
 
@@ -54,6 +55,13 @@ struct TCheckReport {
     // empty when it was hashed or there is nothing to tell).
     std::string ListHashError;
 
+    // The list file's signature, verified first when a public key is given (/k); a missing or
+    // invalid one is one error. SignatureError says why it could not be judged at all (the key
+    // or a file could not be read), for the caller to show before the summary (CP1251).
+    TSignatureVerdict Signature = TSignatureVerdict::NotRequired;
+    std::string SignatureError;
+    std::string SignedListFile; // CP1251: the list file the signature lines name
+
     int Checked = 0; // entries whose check result was applied (the window's counter)
     int Errors = 0;  // failed entries, new files and unchecked folders, and a list-hash failure
     bool Stopped = false;   // a break ended the entries or the search for new files early
@@ -63,15 +71,19 @@ struct TCheckReport {
     std::chrono::system_clock::time_point Ended;
 
     // True when no entry that was checked failed, no new file or unchecked folder was found,
-    // and the list's own hash was computed and equal; never after an exception. A break does
-    // not fail the check by itself: the entries it left unreached are not errors, and the list
-    // is still judged, as the window always judged it.
+    // the list's own hash was computed and equal, and a required signature is valid; never
+    // after an exception. A break does not fail the check by itself: the entries it left
+    // unreached are not errors, and the list is still judged, as the window always judged it.
     bool Passed() const;
 };
 
 struct TCheckOptions {
     bool ReportNewFiles = false;          // /n
     std::vector<std::string> NotNewFiles; // CP1251 paths never reported as new (the list, the log)
+    // /k: the public key (CP1251 file) the list file's signature is verified with first; empty
+    // when no signature is required. ListFile is the file the list was read from.
+    std::string PublicKeyFile;
+    std::string ListFile;
 };
 
 // How a check reports to its caller: the entries' run as TRunObserver, and the search for new

@@ -30,8 +30,22 @@ std::string_view ListHashLine(const TCheckReport& report) {
     }
 }
 
+std::string SignatureLine(const TCheckReport& report) {
+    switch (report.Signature) {
+    case TSignatureVerdict::Missing:
+        return CheckNameLine(SignatureFileOf(report.SignedListFile), "подпись не найдена"_cp);
+    case TSignatureVerdict::Invalid:
+        return CheckNameLine(report.SignedListFile, "подпись списка неверна"_cp);
+    default:
+        return {};
+    }
+}
+
 TLineSource CheckErrorLines(const TVerItemList& list, const TCheckReport& report) {
     return [&list, &report](const TLineSink& line) {
+        // The signature was judged first: a list that is not the signed one says so at the top.
+        if (const std::string signature = SignatureLine(report); !signature.empty())
+            line({signature});
         // The entry alone was kept: its name and message give its line now.
         for (const TEntryFailure& failure : report.Failures) {
             const TVerItem& item = list.Items(failure.Index);

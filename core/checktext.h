@@ -22,9 +22,13 @@ std::string UncheckedFolderLine(const TUncheckedFolder& folder);
 // The line the list's own hash adds to the errors: empty when it adds none.
 std::string_view ListHashLine(const TCheckReport& report);
 
-// Every error line of the check in order: the failed entries, then the new files, the names
-// CP1251 cannot hold and the folders that could not be searched, then the list's own hash.
-// `list` and `report` must outlive the source.
+// The line the list's signature adds to the errors: "<list>.sig : подпись не найдена" or
+// "<list> : подпись списка неверна"; empty when it adds none.
+std::string SignatureLine(const TCheckReport& report);
+
+// Every error line of the check in order: the list's signature, the failed entries, then the new
+// files, the names CP1251 cannot hold and the folders that could not be searched, then the list's
+// own hash. `list` and `report` must outlive the source.
 TLineSource CheckErrorLines(const TVerItemList& list, const TCheckReport& report);
 
 // The summary of the check: of a pass when the report passed, else the counts and the list

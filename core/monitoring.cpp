@@ -70,6 +70,20 @@ std::string_view Keyword(TListHashVerdict verdict) {
     return "unknown";
 }
 
+std::string_view Keyword(TSignatureVerdict verdict) {
+    switch (verdict) {
+    case TSignatureVerdict::NotRequired:
+        return "not_required";
+    case TSignatureVerdict::Valid:
+        return "valid";
+    case TSignatureVerdict::Invalid:
+        return "invalid";
+    case TSignatureVerdict::Missing:
+        return "missing";
+    }
+    return "unknown";
+}
+
 constexpr std::string_view kNewFile = "new";
 constexpr std::string_view kUncheckedFolder = "unchecked_folder";
 constexpr std::string_view kListHash = "list_hash";
@@ -296,6 +310,7 @@ std::string CheckReportJson(const TVerItemList& list, const std::string& listFil
                {"exit_code", static_cast<int>(exitCode)},
                {"stopped", report.Stopped || report.Exception},
                {"list_hash", Keyword(report.ListHash)},
+               {"signature", Keyword(report.Signature)},
                {"new_files_searched", report.NewFilesSearched},
                {"counts", std::move(counts)},
                {"failures", std::move(failures)}};
@@ -356,6 +371,12 @@ std::string CheckMetrics(const std::string& listFile, const TCheckReport& report
                             report.ListHash == TListHashVerdict::NotComputed;
     counts.emplace_back(kListHash, listFailed ? 1 : 0);
     metrics.ByOutcome("quelt_errors_by_outcome", "Errors the last run found, by outcome.", counts);
+    // Only where /k required a signature: an alert on 0 then means a list that is not the
+    // signed one.
+    if (report.Signature != TSignatureVerdict::NotRequired)
+        metrics.Gauge("quelt_signature_valid",
+                      "1 when the list's signature verified, 0 when it is missing or invalid.",
+                      report.Signature == TSignatureVerdict::Valid ? 1 : 0);
     return metrics.str();
 }
 

@@ -106,7 +106,11 @@ shot_running() {
         2> >(grep -v -e XDG_RUNTIME_DIR >&2)
 }
 
-ALL=(messages about help pictures report adding main desktop check running)
+shot_signing() {
+    "$BUILD/tests/ui_signing_screens" "$OUT" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+}
+
+ALL=(messages about help pictures report adding main desktop check running signing)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

@@ -19,6 +19,8 @@ struct TRunOptions {
     int32_t TimeoutSeconds = 0;
     std::string JsonReportFile{}; // /j: the run's report in JSON, written after a /v or /i run
     std::string MetricsFile{};    // /m: the run's figures for a metrics collector
+    std::string SigningKeyFile{}; // /s: an import's saved list is signed with this private key
+    std::string PublicKeyFile{};  // /k: a check of all files first verifies the list's signature
 };
 
 // The program's version, as --version prints it and every list it writes records it.

@@ -42,6 +42,8 @@ TEST_F(RelativeValues, AreTakenAgainstTheWorkingDirectory) {
     const auto log = [](const TRunOptions& o) { return o.LogFileName; };
     const auto json = [](const TRunOptions& o) { return o.JsonReportFile; };
     const auto metrics = [](const TRunOptions& o) { return o.MetricsFile; };
+    const auto signing = [](const TRunOptions& o) { return o.SigningKeyFile; };
+    const auto publicKey = [](const TRunOptions& o) { return o.PublicKeyFile; };
     const TCase cases[] = {
         {"/flist.vrf", check, "work/list.vrf"},
         {"/f./sub/a.txt", check, "work/sub/a.txt"},
@@ -57,6 +59,9 @@ TEST_F(RelativeValues, AreTakenAgainstTheWorkingDirectory) {
         {"/J../out/r.json", json, "out/r.json"},
         {"/mquelt.prom", metrics, "work/quelt.prom"},
         {"/M./sub/Q.prom", metrics, "work/sub/Q.prom"},
+        // Key files are read when they are used.
+        {"/skeys/quelt.pem", signing, "work/keys/quelt.pem"},
+        {"/K../quelt.pub", publicKey, "quelt.pub"},
     };
     for (const TCase& c : cases) {
         const TCommandLine result = ParseCommandLine({c.Arg}, ProgramDir(), Work());
@@ -76,9 +81,9 @@ TEST_F(RelativeValues, AbsoluteValuesStayAsWritten) {
     EXPECT_EQ(result.Options.LogFileName, "/var/log/q.log");
 }
 
-// A report file must be named; a later switch of the same letter replaces the earlier one.
+// A report or key file must be named; a later switch of the same letter replaces the earlier one.
 TEST_F(RelativeValues, ReportFilesMustBeNamedAndTheLastOneCounts) {
-    for (const std::string arg : {"/j", "/m"}) {
+    for (const std::string arg : {"/j", "/m", "/s", "/k"}) {
         const TCommandLine result = ParseCommandLine({"/c", arg}, ProgramDir(), Work());
         ASSERT_TRUE(result.Error) << arg;
         EXPECT_EQ(Utf8(result.Error->Message), "Ошибка параметра 2: значение не задано");

@@ -143,7 +143,7 @@ TEST(Usage, ListsTheCasesOfEveryExitCode) {
           "an entry names no file (a blank line)", "the import list could not be read",
           "the list is not saved"}},
         {3, {"a wrong argument", "/v without /f", "the log file cannot be created or emptied"}},
-        {4, {"unattended import: saving the list failed"}},
+        {4, {"unattended import: saving the list failed", "signing it (/s)"}},
         {5, {"the file named by /f or /i does not exist"}},
         {6, {"the directory named by /d does not exist"}},
     };

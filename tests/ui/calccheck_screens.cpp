@@ -9,6 +9,7 @@
 //     check_large_file.png   Check all part-way through one large file: the bar inside the
 //                         file, the status line naming it
 #include "core/verlist.h"
+#include "tests/ui/screens.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
@@ -32,43 +33,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-bool Save(QWidget& widget, const std::string& file) {
-    if (!widget.grab().toImage().save(QString::fromStdString(file))) {
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
-        return false;
-    }
-    std::printf("%s\n", file.c_str());
-    return true;
-}
-
-// The next dialog is shown for real and grabbed once it is laid out and painted.
-void GrabNextDialog(const std::string& file, bool& ok) {
-    SetMsgAnswerHook([file, &ok](TMsgForm& form) {
-        QTimer::singleShot(300, &form, [&form, file, &ok] {
-            ok = Save(form, file) && ok;
-            form.done(mrOk);
-        });
-        return form.exec();
-    });
-}
-
-// The next dialogs are grabbed in turn, each answered with its answer.
-void GrabNextDialogs(std::vector<std::pair<std::string, int>> shots, bool& ok) {
-    SetMsgAnswerHook([shots = std::move(shots), next = size_t(0), &ok](TMsgForm& form) mutable {
-        const auto [file, answer] = next < shots.size() ? shots[next++] : std::pair{"", mrOk};
-        QTimer::singleShot(300, &form, [&form, file, answer, &ok] {
-            if (!file.empty())
-                ok = Save(form, file) && ok;
-            form.done(answer);
-        });
-        return form.exec();
-    });
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output dir>\n", argv[0]);
@@ -83,23 +47,7 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     // Thirty files of a small data directory, listed relative to it, and saved.
-    MakeDir(dir / "data");
-    TVerItemList list(options.ProgramDir);
-    list.BaseDir = dir / "data";
-    list.Description = Ansi("Ежедневная проверка каталога данных");
-    for (int i = 1; i <= 30; ++i) {
-        const std::string name = "report-" + std::to_string(1000 + i) + ".csv";
-        MakeFile(dir / ("data/" + name), "row;" + std::to_string(i) + "\n");
-        auto item = std::make_unique<TVerItem>();
-        item->FileName = "./" + name;
-        list.AddItem(std::move(item));
-    }
-    CalcWholeList(list);
-    const std::string vrf = dir / "daily.vrf";
-    (void)list.Write(vrf);
-
-    options.CheckFileOption = vrf;
-    options.BaseDirOption = dir / "data";
+    OpenReportList(dir, 30, options);
     TMainForm form(options);
     form.show();
     form.activateWindow();

@@ -133,9 +133,9 @@ TEST_F(MainFormTest, StartsWithNoListAndOnlyTheDocumentCommands) {
 TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
     const std::vector<const char*> readyOrNoList = {"CreateAction", "OpenAction", "ExitAction",
                                                     "HelpAction"};
-    const std::vector<const char*> readyOnly = {"CloseAction",  "SaveAction",   "SaveAsAction",
-                                                "ImportAction", "ExportAction", "PrintAction",
-                                                "AddFileAction"};
+    const std::vector<const char*> readyOnly = {"CloseAction",   "SaveAction",    "SaveAsAction",
+                                                "ImportAction",  "ExportAction",  "PrintAction",
+                                                "AddFileAction", "SignListAction"};
     const std::vector<const char*> listCommands = {
         "DeleteFileAction", "ClearAction", "FindAction",     "CalcAction",
         "CalcAllAction",    "CheckAction", "CheckAllAction", "FindNewFilesAction"};

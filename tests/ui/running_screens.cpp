@@ -5,6 +5,7 @@
 //   ui_running_screens about <png>    the About box opened during the run, the run going on
 //                                     behind it
 #include "core/verlist.h"
+#include "tests/ui/screens.h"
 #include "tests/ui/settle.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
@@ -37,22 +38,7 @@ int main(int argc, char** argv) {
     SetProgressInterval(std::chrono::nanoseconds(0));
 
     constexpr int kFiles = 60;
-    MakeDir(dir / "data");
-    TVerItemList list(options.ProgramDir);
-    list.BaseDir = dir / "data";
-    list.Description = Ansi("Ежедневная проверка каталога данных");
-    for (int i = 1; i <= kFiles; ++i) {
-        const std::string name = "report-" + std::to_string(1000 + i) + ".csv";
-        MakeFile(dir / ("data/" + name), "row;" + std::to_string(i) + "\n");
-        auto item = std::make_unique<TVerItem>();
-        item->FileName = "./" + name;
-        list.AddItem(std::move(item));
-    }
-    CalcWholeList(list);
-    const std::string vrf = dir / "daily.vrf";
-    (void)list.Write(vrf);
-    options.CheckFileOption = vrf;
-    options.BaseDirOption = dir / "data";
+    OpenReportList(dir, kFiles, options);
 
     TMainForm form(options);
     form.show();

@@ -64,10 +64,11 @@ struct TAddSettings {
 
 // How SaveList goes about saving the list.
 struct TSaveOptions {
-    bool AskFirst = false;   // ask "save?" first; No lets the caller go on without saving,
-                             // Cancel stops it
-    bool ChooseName = false; // ask for a file name even when the list has one (Save as)
-    bool StayBusy = false;   // after a save the caller goes on to replace the list: stay busy
+    bool AskFirst = false;    // ask "save?" first; No lets the caller go on without saving,
+                              // Cancel stops it
+    bool ChooseName = false;  // ask for a file name even when the list has one (Save as)
+    bool StayBusy = false;    // after a save the caller goes on to replace the list: stay busy
+    bool OfferSigning = true; // offer to sign again when a signature lies beside the list
 };
 
 // How the last-resort display shows a failure no command caught (CP1251 text). Tests
@@ -271,6 +272,17 @@ class TMainForm : public QMainWindow {
     // The unattended import of the /i list: read, calculate, save, exit code.
     void ImportAndCalc();
 
+    // ---- Signing (mainform_signing.cpp) ----------------------------------------------------
+    void SignListActionExecute();
+    // Asks for the private key and signs the saved list; false when it was not signed (the
+    // operator has been told why, or cancelled).
+    bool SignSavedList();
+    // Signs the saved list with the private key in `keyFile` (CP1251), asking for its
+    // passphrase where it has one; false when it was not signed (told, or cancelled).
+    bool SignSavedListWith(const std::string& keyFile);
+    // After a save: a signature beside the list no longer matches it; offers to sign again.
+    void OfferSigningAfterSave();
+
     // ---- Report (mainform_report.cpp) ------------------------------------------------------
     void PrintActionExecute();
 
@@ -300,6 +312,7 @@ class TMainForm : public QMainWindow {
     QAction* ImportAction = nullptr;
     QAction* ExportAction = nullptr;
     QAction* PrintAction = nullptr;
+    QAction* SignListAction = nullptr;
     QAction* ExitAction = nullptr;
     QAction* AddFileAction = nullptr;
     QAction* DeleteFileAction = nullptr;

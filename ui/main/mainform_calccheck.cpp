@@ -269,8 +269,12 @@ void TMainForm::CheckAllActionExecute() {
     options.ReportNewFiles = Options.ReportNewFiles;
     if (options.ReportNewFiles)
         options.NotNewFiles = NotNewFiles();
+    options.PublicKeyFile = Options.PublicKeyFile;
+    options.ListFile = Doc.FileName;
     TLongRun::Guarded([&] { RunCheck(list, options, observer, report); },
                       [&](bool failed) {
+                          if (!report.SignatureError.empty())
+                              ShowErr(report.SignatureError);
                           // Why the list could not be hashed, as the run met it.
                           if (!report.ListHashError.empty())
                               ShowErr(report.ListHashError);

@@ -163,7 +163,11 @@ void TMainForm::ImportAndCalc() {
     TLongRun::Guarded(
         [&] {
             try {
-                saved = SaveList({.StayBusy = true});
+                // Under /s the list is signed at once: a signature not made is a failed save.
+                const bool signing = !options.SigningKeyFile.empty();
+                saved = SaveList({.StayBusy = true, .OfferSigning = !signing});
+                if (saved && signing)
+                    saved = SignSavedListWith(options.SigningKeyFile);
             } catch (const std::exception& failure) {
                 RecordImportSave(false, failure.what(), report);
                 throw;

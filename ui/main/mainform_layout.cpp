@@ -131,6 +131,8 @@ void TMainForm::CreateActions() {
                         "Импортировать файлы в список верификации из файла", -1);
     ExportAction = make("ExportAction", "Файл", "&Экспорт ...",
                         "Экспортировать файлы списка верификации в файл", -1);
+    SignListAction = make("SignListAction", "Файл", "Подписать список...",
+                          "Подписать файл верификации закрытым ключом Ed25519", -1);
     PrintAction = make("PrintAction", "Файл", "Просмотр и пе&чать ...",
                        "Предварительный просмотр\rи печать файла верификации", 6);
     ExitAction = make("ExitAction", "Файл", "&Выход", "Завершить работу", 10);
@@ -175,7 +177,8 @@ void TMainForm::CreateMenus() {
     };
     menu("FileMI", "&Файл",
          {CreateAction, nullptr, OpenAction, CloseAction, nullptr, SaveAction, SaveAsAction,
-          ImportAction, ExportAction, nullptr, PrintAction, nullptr, ExitAction});
+          ImportAction, ExportAction, nullptr, SignListAction, nullptr, PrintAction, nullptr,
+          ExitAction});
     menu("EditMI", "П&равка",
          {AddFileAction, nullptr, DeleteFileAction, ClearAction, nullptr, FindAction});
     menu("CheckMI", "&Проверка",

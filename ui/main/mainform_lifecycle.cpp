@@ -168,6 +168,7 @@ void TMainForm::ConnectActions() {
     bind(ImportAction, &TMainForm::ImportActionExecute);
     bind(ExportAction, &TMainForm::ExportActionExecute);
     bind(PrintAction, &TMainForm::PrintActionExecute);
+    bind(SignListAction, &TMainForm::SignListActionExecute);
     bind(ExitAction, &TMainForm::ExitActionExecute);
     bind(AddFileAction, &TMainForm::AddFileActionExecute);
     bind(DeleteFileAction, &TMainForm::DeleteFileActionExecute, NoFields);
@@ -215,7 +216,7 @@ void TMainForm::UpdateActions() {
     for (QAction* action : {CreateAction, OpenAction, ExitAction, HelpAction})
         action->setEnabled(readyOrNoList);
     for (QAction* action : {CloseAction, SaveAction, SaveAsAction, ImportAction, ExportAction,
-                            PrintAction, AddFileAction})
+                            PrintAction, AddFileAction, SignListAction})
         action->setEnabled(ready);
     for (QAction* action : {ClearAction, DeleteFileAction, CheckAction, CheckAllAction, CalcAction,
                             CalcAllAction, FindAction, FindNewFilesAction})
@@ -345,6 +346,8 @@ bool TMainForm::SaveList(TSaveOptions options) {
         VerList().NewFormat = true;
         Doc.Modified = false;
         ShowList();
+        if (options.OfferSigning)
+            OfferSigningAfterSave();
     }
     return written;
 }

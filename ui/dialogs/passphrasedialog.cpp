@@ -1,0 +1,40 @@
+#include "ui/dialogs/passphrasedialog.h"
+
+#include "ui/dialogs/msgform.h"
+#include "ui/dialogs/qtexts.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace {
+
+TPassphraseHook& passphraseHook() {
+    static TPassphraseHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetPassphraseHook(TPassphraseHook hook) {
+    passphraseHook() = std::move(hook);
+}
+
+std::optional<QString> AskPassphrase(QWidget* parent, const QString& keyFile) {
+    if (DialogsClosedForEnd())
+        return std::nullopt;
+    if (passphraseHook())
+        return passphraseHook()(keyFile);
+    if (IsHeadless())
+        return std::nullopt;
+    QInputDialog dialog(parent);
+    dialog.setObjectName("PassphraseDlg");
+    dialog.setWindowTitle(Text("Пароль ключа"));
+    dialog.setLabelText(Text("Введите пароль закрытого ключа\n") + keyFile);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted || DialogsClosedForEnd())
+        return std::nullopt;
+    return dialog.textValue();
+}
