@@ -9,11 +9,12 @@ cd "$(dirname "$0")"
 # before Qt gets it) and OpenSSL. Tests: GoogleTest,
 # an X server for screenshots, and the validators the package test runs on the .deb
 # (lintian, desktop-file-validate, appstreamcli, update-mime-database). Benchmarks: b3sum and
-# GNU time, which bench/engine_vs_tools.sh runs beside the program.
+# GNU time, which bench/engine_vs_tools.sh runs beside the program. The server's files: systemd
+# (systemd-analyze for the units), and logrotate.
 packages=(cmake ninja-build g++ pkg-config dpkg-dev file man-db qt6-base-dev qt6-svg-dev libqt6svg6
           qt6-translations-l10n libgl-dev libxcb1-dev libssl-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
           fonts-dejavu-core xvfb xauth poppler-utils clang lintian desktop-file-utils appstream shared-mime-info
-          b3sum time)
+          b3sum time systemd logrotate)
 
 install_missing() {
     local missing=()

@@ -49,6 +49,14 @@ for path in ./usr/bin/quelt ./usr/share/man/man1/quelt.1.gz ./usr/share/quelt/qu
     grep -q " $path\$" "$work/contents" || fail "the package lacks $path"
 done
 grep -q " ./usr/lib/quelt/libhash.so.2 -> " "$work/contents" || fail "the package lacks libhash"
+# The server's files: the nightly check's units, its log rotation rules, kept as a conffile,
+# and the Russian manual page.
+for path in ./usr/lib/systemd/system/quelt-check@.service ./usr/lib/systemd/system/quelt-check@.timer \
+    ./etc/logrotate.d/quelt ./usr/share/man/ru/man1/quelt.1.gz; do
+    grep -q " $path\$" "$work/contents" || fail "the package lacks $path"
+done
+dpkg-deb -I "$deb" conffiles | grep -qx /etc/logrotate.d/quelt ||
+    fail "/etc/logrotate.d/quelt is not a conffile"
 
 dpkg-deb -x "$deb" "$work/root"
 share="$work/root/usr/share"
@@ -56,10 +64,13 @@ share="$work/root/usr/share"
 # The manual page and the changelog are written with the version filled in (read whole, so
 # that no reader stopping early breaks the pipe).
 man=$(zcat "$share/man/man1/quelt.1.gz")
+man_ru=$(zcat "$share/man/ru/man1/quelt.1.gz")
 changelog=$(zcat "$share/doc/quelt/changelog.gz")
-[[ "$(sed -n 1p <<<"$man")" == *"\"quelt $version\""* ]] ||
-    fail "the manual page does not name version $version"
-[[ "$man$changelog" != *@PROJECT_VERSION@* ]] ||
+for page in "$man" "$man_ru"; do
+    [[ "$(sed -n 1p <<<"$page")" == *"\"quelt $version\""* ]] ||
+        fail "a manual page does not name version $version"
+done
+[[ "$man$man_ru$changelog" != *@PROJECT_VERSION@* ]] ||
     fail "a placeholder left in the manual page or the changelog"
 [ "$(sed -n 1p <<<"$changelog" | cut -d' ' -f2)" = "($version)" ] ||
     fail "the changelog's latest entry is not version $version"
@@ -136,6 +147,11 @@ if [ "${CI:-}" = "true" ] && [ "$(id -u)" = 0 ]; then
     [ "$(quelt --version)" = "$version" ] || fail "installed --version"
     unattended_runs /usr/bin/quelt
     MANPAGER=cat man quelt 2>/dev/null | grep -q "EXIT STATUS" || fail "man quelt does not render"
+    LC_ALL=C.UTF-8 MANPAGER=cat man -L ru quelt 2>/dev/null | grep -q "КОДЫ ЗАВЕРШЕНИЯ" ||
+        fail "man -L ru quelt does not render"
+    systemd-analyze verify quelt-check@test.service quelt-check@test.timer ||
+        fail "systemd-analyze verify on the installed units"
+    logrotate -d /etc/logrotate.d/quelt >/dev/null 2>&1 || fail "logrotate -d /etc/logrotate.d/quelt"
     grep -q ':application/x-quelt-vrf:' /usr/share/mime/globs2 ||
         fail "the system MIME database lacks the .vrf type"
     apt-get remove -y -qq quelt >/dev/null
