@@ -10,11 +10,12 @@ cd "$(dirname "$0")"
 # an X server for screenshots, and the validators the package test runs on the .deb
 # (lintian, desktop-file-validate, appstreamcli, update-mime-database, systemd-analyze). Benchmarks: b3sum and
 # GNU time, which bench/engine_vs_tools.sh runs beside the program. The openssl tool checks that
-# signed lists verify with it.
+# signed lists verify with it. The server's files: systemd (systemd-analyze for the units),
+# logrotate, and licensecheck for the sources' licence headers.
 packages=(cmake ninja-build g++ pkg-config dpkg-dev file man-db qt6-base-dev qt6-svg-dev libqt6svg6
           qt6-translations-l10n libgl-dev libxcb1-dev libssl-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
           fonts-dejavu-core xvfb xauth poppler-utils clang lintian desktop-file-utils appstream shared-mime-info
-          b3sum time systemd openssl)
+          b3sum time systemd openssl logrotate licensecheck)
 
 install_missing() {
     local missing=()

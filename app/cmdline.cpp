@@ -210,62 +210,70 @@ std::string ExecutableDir() {
 }
 
 std::string UsageText() {
-    return R"(Usage: quelt [switch ...]
+    return R"(Использование: quelt [ключ ...]
 
-File integrity control: builds verification lists (.vrf) of files with the
-SHA-256 hash of each, and checks them interactively or unattended.
+Контроль целостности файлов: строит списки верификации (.vrf) из файлов
+с хэшем SHA-256 каждого и проверяет их в окне или без оператора.
 
-Each switch is a slash, a letter and a value written directly behind it.
-  /f<file>   open the verification file at start
-  /v         check the /f file at start without showing the window
-  /e         with /v: show the window only when the check finds errors
-  /n         a check of all files (with /v, or Check all in the window) also
-             reports new files: regular, non-hidden files lying directly in a
-             folder of the listed files that no entry names; each one is an
-             error of the check. Subfolders and hidden files are not searched;
-             a folder that cannot be searched completely is an error too.
-  /i<file>   import a text list of files, calculate and save it as <file>.vrf
-  /d<dir>    base directory for relative names of the /f or /i list
-  /c         end the program after the unattended operation
-  /t<sec>    dialogs close by themselves after <sec> seconds; with /c the
-             program ends <sec> seconds after the run
-  /l[<file>] write every dialog to the log file (default: quelt.log beside
-             the program)
-  /q         with /l: empty the log file at start
-  /j<file>   after a /v check or an /i import, pass or fail, write the run's
-             report to <file> in JSON (UTF-8, replaced whole)
-  /m<file>   the same run's figures to <file> in the Prometheus text format,
-             for a node exporter's textfile collector (quelt_* metrics)
-  /s<ключ>   с /i: подписать сохраненный список закрытым ключом Ed25519 (файл
-             PEM); подпись записывается в <список>.vrf.sig. Ключ с паролем
-             без окна не открывается. Ошибка подписи — ошибка сохранения (код 4)
-  /k<ключ>   проверка всех файлов сначала проверяет подпись <список>.sig
-             открытым ключом Ed25519 (файл PEM); нет подписи или она неверна —
-             одна ошибка проверки (код 1), файлы проверяются все равно
-  --help     print this text
-  --version  print the version
-Relative values of /f, /i, /d, /l, /j, /m, /s and /k are taken against the
-working directory.
+Ключ — это косая черта, буква и значение, записанное сразу за буквой.
+  /f<файл>    открыть файл верификации при запуске
+  /v          проверить файл /f при запуске, не показывая окна
+  /e          с /v: показать окно, только если проверка нашла ошибки
+  /n          проверка всех файлов (с /v или командой Проверить все в окне)
+              сообщает и о новых файлах: обычных нескрытых файлах, лежащих
+              прямо в папке файлов списка, которых не называет ни одна
+              запись; каждый такой файл — ошибка проверки. Подпапки и
+              скрытые файлы не просматриваются; папка, которую не удалось
+              просмотреть полностью, — тоже ошибка.
+  /i<файл>    импортировать текстовый список файлов, рассчитать его
+              и сохранить как <файл>.vrf
+  /d<каталог> базовый каталог для относительных имён списка /f или /i
+  /c          завершить программу после операции без оператора
+  /t<сек>     диалоги закрываются сами через <сек> секунд; с /c программа
+              завершается через <сек> секунд после операции
+  /l[<файл>]  записывать каждый диалог в файл журнала (по умолчанию
+              quelt.log рядом с программой)
+  /q          с /l: очистить файл журнала при запуске
+  /j<файл>    после проверки /v или импорта /i, успешных или нет, записать
+              отчёт о запуске в <файл> в формате JSON (UTF-8, файл
+              заменяется целиком)
+  /m<файл>    показатели того же запуска в <файл> в текстовом формате
+              Prometheus, для сборщика textfile экспортёра node (метрики
+              quelt_*)
+  /s<ключ>    с /i: подписать сохраненный список закрытым ключом Ed25519
+              (файл PEM); подпись записывается в <список>.vrf.sig. Ключ
+              с паролем без окна не открывается. Ошибка подписи — ошибка
+              сохранения (код 4)
+  /k<ключ>    проверка всех файлов сначала проверяет подпись <список>.sig
+              открытым ключом Ed25519 (файл PEM); нет подписи или она
+              неверна — одна ошибка проверки (код 1), файлы проверяются
+              все равно
+  --help      вывести этот текст
+  --version   вывести версию
+Относительные значения /f, /i, /d, /l, /j, /m, /s и /k берутся от рабочего
+каталога.
 
-Exit codes:
-  0  normal end; the unattended check passed; the unattended import was
-     calculated and saved
-  1  the unattended check found errors (with /n, new files count as errors),
-     or its /f file could not be read
-  2  unattended import: the hash of at least one file was not calculated, an
-     entry names no file (a blank line), or the import list could not be read
-     (the list is not saved)
-  3  start stopped: a wrong argument, /v without /f, or the log file cannot be
-     created or emptied
-  4  unattended import: saving the list failed, or signing it (/s)
-  5  the file named by /f or /i does not exist
-  6  the directory named by /d does not exist
+Коды завершения:
+  0  обычное завершение; проверка без оператора прошла; импорт без
+     оператора рассчитан и сохранён
+  1  проверка без оператора нашла ошибки (с /n новые файлы считаются
+     ошибками), или её файл /f не удалось прочитать
+  2  импорт без оператора: хэш хотя бы одного файла не рассчитан, запись
+     не называет файла (пустая строка), или список импорта не удалось
+     прочитать (список не сохраняется)
+  3  запуск остановлен: неверный аргумент, /v без /f, или файл журнала
+     не удаётся создать или очистить
+  4  импорт без оператора: сохранить или подписать (/s) список не удалось
+  5  файл, названный в /f или /i, не существует
+  6  каталог, названный в /d, не существует
 
-Examples:
+Примеры:
   quelt /i/srv/lists/daily.txt /c /l/var/log/quelt.log
   quelt /f/srv/lists/daily.txt.vrf /v /e /l/var/log/quelt.log
-  quelt /f/srv/lists/daily.txt.vrf /v /n /l/var/log/quelt.log   (from cron)
+  quelt /f/srv/lists/daily.txt.vrf /v /n /l/var/log/quelt.log   (из cron)
   quelt /i/srv/lists/daily.txt /c /s/media/keys/quelt.pem
-  quelt /f/srv/lists/daily.txt.vrf /v /k/media/keys/quelt.pub   (from cron)
+  quelt /f/srv/lists/daily.txt.vrf /v /k/media/keys/quelt.pub   (из cron)
+  systemctl enable --now quelt-check@daily.timer   (каждую ночь проверяет
+     /var/lib/quelt/daily.vrf; дополнительные ключи — в /etc/quelt/daily.conf)
 )";
 }

@@ -115,7 +115,7 @@ TEST(CommandLine, HelpAndVersionAreRecognised) {
 // and blanks collapsed, so that a case may wrap at any word.
 std::map<int, std::string> UsageExitCodes() {
     const std::string usage = UsageText();
-    const auto begin = usage.find("Exit codes:\n");
+    const auto begin = usage.find("Коды завершения:\n");
     EXPECT_NE(begin, std::string::npos);
     const auto end = usage.find("\n\n", begin);
     std::istringstream section(usage.substr(begin, end - begin));
@@ -136,16 +136,20 @@ std::map<int, std::string> UsageExitCodes() {
 // Every case of the README's exit-code table, as --help words it.
 TEST(Usage, ListsTheCasesOfEveryExitCode) {
     const std::map<int, std::vector<std::string>> expected = {
-        {0, {"normal end", "the unattended check passed", "import was calculated and saved"}},
-        {1, {"the unattended check found errors", "its /f file could not be read"}},
+        {0,
+         {"обычное завершение", "проверка без оператора прошла",
+          "импорт без оператора рассчитан и сохранён"}},
+        {1,
+         {"проверка без оператора нашла ошибки", "новые файлы считаются ошибками",
+          "её файл /f не удалось прочитать"}},
         {2,
-         {"unattended import", "at least one file was not calculated",
-          "an entry names no file (a blank line)", "the import list could not be read",
-          "the list is not saved"}},
-        {3, {"a wrong argument", "/v without /f", "the log file cannot be created or emptied"}},
-        {4, {"unattended import: saving the list failed", "signing it (/s)"}},
-        {5, {"the file named by /f or /i does not exist"}},
-        {6, {"the directory named by /d does not exist"}},
+         {"импорт без оператора", "хэш хотя бы одного файла не рассчитан",
+          "запись не называет файла (пустая строка)", "список импорта не удалось прочитать",
+          "список не сохраняется"}},
+        {3, {"неверный аргумент", "/v без /f", "файл журнала не удаётся создать или очистить"}},
+        {4, {"импорт без оператора", "сохранить или подписать (/s) список не удалось"}},
+        {5, {"файл, названный в /f или /i, не существует"}},
+        {6, {"каталог, названный в /d, не существует"}},
     };
     const std::map<int, std::string> codes = UsageExitCodes();
     ASSERT_EQ(codes.size(), expected.size());

@@ -61,8 +61,8 @@ TEST(HeadlessStart, VersionAndHelpGoToStandardOutput) {
     EXPECT_EQ(version.out, QUELT_VERSION "\n");
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("/f<file>"), std::string::npos);
-    EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+    EXPECT_NE(help.out.find("/f<файл>"), std::string::npos);
+    EXPECT_NE(help.out.find("Коды завершения:"), std::string::npos);
 }
 
 TEST(StartLog, WrongArgumentLeavesExactlyOneEntryInCp1251) {

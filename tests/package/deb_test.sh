@@ -85,6 +85,14 @@ done
     fail "quelt carries a file of quelt-cli"
 ! grep -Eq ' \./usr/(lib/quelt/quelt-window|share/(applications|icons|metainfo|mime|quelt)/)' \
     "$work/cli.contents" || fail "quelt-cli carries a file of the window"
+# The server's files: the nightly check's units, its log rotation rules, kept as a conffile,
+# and the Russian manual page.
+for path in ./usr/lib/systemd/system/quelt-check@.service ./usr/lib/systemd/system/quelt-check@.timer \
+    ./etc/logrotate.d/quelt ./usr/share/man/ru/man1/quelt.1.gz; do
+    grep -q " $path\$" "$work/cli.contents" || fail "quelt-cli lacks $path"
+done
+dpkg-deb -I "$cli" conffiles | grep -qx /etc/logrotate.d/quelt ||
+    fail "/etc/logrotate.d/quelt is not a conffile"
 
 # quelt-cli alone in one throwaway root, both packages in another.
 dpkg-deb -x "$cli" "$work/cli"
@@ -95,12 +103,15 @@ share="$work/root/usr/share"
 # The manual page and the changelogs are written with the version filled in (read whole, so
 # that no reader stopping early breaks the pipe).
 man=$(zcat "$share/man/man1/quelt.1.gz")
-[[ "$(sed -n 1p <<<"$man")" == *"\"quelt $version\""* ]] ||
-    fail "the manual page does not name version $version"
+man_ru=$(zcat "$share/man/ru/man1/quelt.1.gz")
+for page in "$man" "$man_ru"; do
+    [[ "$(sed -n 1p <<<"$page")" == *"\"quelt $version\""* ]] ||
+        fail "a manual page does not name version $version"
+done
 for package in quelt-cli quelt; do
     changelog=$(zcat "$share/doc/$package/changelog.gz")
-    [[ "$man$changelog" != *@PROJECT_VERSION@* ]] ||
-        fail "a placeholder left in the manual page or the changelog of $package"
+    [[ "$man$man_ru$changelog" != *@PROJECT_VERSION@* ]] ||
+        fail "a placeholder left in the manual pages or the changelog of $package"
     [ "$(sed -n 1p <<<"$changelog" | cut -d' ' -f2)" = "($version)" ] ||
         fail "the changelog's latest entry of $package is not version $version"
 done
@@ -228,6 +239,11 @@ if [ "${CI:-}" = "true" ] && [ "$(id -u)" = 0 ]; then
     unattended_runs /usr/bin/quelt
     window_missing /usr/bin/quelt
     MANPAGER=cat man quelt 2>/dev/null | grep -q "EXIT STATUS" || fail "man quelt does not render"
+    LC_ALL=C.UTF-8 MANPAGER=cat man -L ru quelt 2>/dev/null | grep -q "КОДЫ ЗАВЕРШЕНИЯ" ||
+        fail "man -L ru quelt does not render"
+    systemd-analyze verify quelt-check@test.service quelt-check@test.timer ||
+        fail "systemd-analyze verify on the installed units"
+    logrotate -d /etc/logrotate.d/quelt >/dev/null 2>&1 || fail "logrotate -d /etc/logrotate.d/quelt"
     apt-get install -y -qq "$window" >/dev/null
     window_loads /usr/bin/quelt
     grep -q ':application/x-quelt-vrf:' /usr/share/mime/globs2 ||
