@@ -128,8 +128,9 @@ done
 appstreamcli validate --no-net "$share/metainfo/org.example.quelt.metainfo.xml" ||
     fail "appstreamcli validate"
 
-# Every systemd unit the packages ship, verified together; the program they run is the
-# unpacked one, so their copies name it where it was unpacked.
+# Every systemd unit the packages ship, verified together (the manual page they name is
+# checked on its own); the program they run is the unpacked one, so their copies name it
+# where it was unpacked.
 mkdir -p "$work/units"
 units=()
 while IFS= read -r -d '' unit; do
@@ -139,7 +140,7 @@ done < <(find "$work/root/usr/lib/systemd" "$work/root/lib/systemd" -type f \
     \( -name '*.service' -o -name '*.timer' -o -name '*.socket' -o -name '*.path' \) \
     -print0 2>/dev/null)
 if ((${#units[@]})); then
-    (cd "$work/units" && systemd-analyze verify "${units[@]}") >"$work/verify.log" 2>&1 ||
+    (cd "$work/units" && systemd-analyze verify --man=no "${units[@]}") >"$work/verify.log" 2>&1 ||
         { cat "$work/verify.log" >&2; fail "systemd-analyze verify"; }
 fi
 echo "systemd-analyze verify: ${#units[@]} unit file(s)"
