@@ -98,6 +98,7 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
             return TStartupError{"Ошибка. Каталог "_cp + value + " не найден"_cp,
                                  TExitCode::BaseDirMissing};
         options.BaseDirOption = path;
+        options.BaseDirGiven = true;
         return std::nullopt;
     case 'f':
     case 'i':
@@ -219,7 +220,8 @@ Each switch is a slash, a letter and a value written directly behind it.
              error of the check. Subfolders and hidden files are not searched;
              a folder that cannot be searched completely is an error too.
   /i<file>   import a text list of files, calculate and save it as <file>.vrf
-  /d<dir>    base directory for relative names of the /f or /i list
+  /d<dir>    base directory for relative names of the /f or /i list; it wins
+             over the base directory the window remembers for the list
   /c         end the program after the unattended operation
   /t<sec>    dialogs close by themselves after <sec> seconds; with /c the
              program ends <sec> seconds after the run
