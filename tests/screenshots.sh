@@ -106,7 +106,14 @@ shot_running() {
         2> >(grep -v -e XDG_RUNTIME_DIR >&2)
 }
 
-ALL=(messages about help pictures report adding main desktop check running)
+# A list of relative names opened again in a new window, its base directory back, checked clean.
+shot_remember() {
+    "$BUILD/tests/ui_remember_screens" "$OUT/remember_reopened.png" \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    echo "$OUT/remember_reopened.png"
+}
+
+ALL=(messages about help pictures report adding main desktop check running remember)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done
