@@ -1,7 +1,7 @@
 // Renders, for tests/screenshots.sh (not a test), a list of relative names opened again in a
 // new window: the base directory the operator set in the first window comes back, and Check all
-// passes with its summary on the screen.
-//   ui_remember_screens <png>
+// passes with its summary on the screen; or, with "menu", the File menu with its last lists.
+//   ui_remember_screens <png> [menu]
 #include "core/addname.h"
 #include "core/verlist.h"
 #include "tests/util/run_list.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 
@@ -23,10 +24,11 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ui_remember_screens <png>\n");
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "menu")) {
+        std::fprintf(stderr, "usage: ui_remember_screens <png> [menu]\n");
         return 2;
     }
+    const bool menu = argc == 3;
     const TempDir dir;
     const TempDir config;
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
@@ -65,11 +67,29 @@ int main(int argc, char** argv) {
         QCoreApplication::sendEvent(field, &leaving);
         QCoreApplication::sendPostedEvents();
     }
+    // Another list, saved under a new name, is the newest of the last lists.
+    if (menu) {
+        TVerItemList second(dir.path() + "/");
+        if (!second.Write(dir / "data/second & third.vrf"))
+            return 1;
+        TRunOptions secondOptions = options;
+        secondOptions.CheckFileOption = dir / "data/second & third.vrf";
+        const TMainForm opened(secondOptions);
+    }
     // The next run opens the list again and checks it.
     TMainForm form(options);
     form.show();
-    QTimer::singleShot(300, &form,
-                       [&form] { form.findChild<QAction*>("CheckAllAction")->trigger(); });
+    QTimer::singleShot(300, &form, [&form, menu] {
+        if (!menu) {
+            form.findChild<QAction*>("CheckAllAction")->trigger();
+            return;
+        }
+        auto* file = form.findChild<QMenu*>("FileMI");
+        auto* recent = form.findChild<QMenu*>("RecentMenu");
+        file->popup(form.mapToGlobal(QPoint(0, 20)));
+        file->setActiveAction(recent->menuAction());
+        recent->popup(file->geometry().topRight() + QPoint(0, 60));
+    });
     QTimer::singleShot(2000, &form, [&] {
         form.screen()->grabWindow(0).save(QString::fromLocal8Bit(argv[1]));
         form.RequestEnd();

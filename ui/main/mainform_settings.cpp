@@ -32,7 +32,7 @@ QString MenuText(QString text) {
 // ---- The last lists -------------------------------------------------------------------------
 
 void TMainForm::CreateRecentMenu() {
-    RecentMenu = new QMenu(Text("Последние файлы"), this);
+    RecentMenu = new QMenu(Text("&Последние файлы"), this);
     RecentMenu->setObjectName("RecentMenu");
     RecentMenu->menuAction()->setObjectName("RecentMenuAction");
     for (int i = 0; i < NWindowSettings::kRecentCount; ++i) {
