@@ -6,15 +6,19 @@
 #include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/run_list.h"
 #include "ui/dialogs/addform.h"
+#include "ui/dialogs/printform.h"
 #include "ui/main/windowsettings.h"
 #include "util/runoptions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +42,26 @@ class RememberTest : public MainWindowTest {
   protected:
     void TearDown() override {
         SetAddFormHook({});
+        SetReportSaveHook({});
         MainWindowTest::TearDown();
+    }
+
+    // Runs the report command; `inPreview` acts on the open preview, which is then closed.
+    void RunReport(const std::function<void(TPrintForm&)>& inPreview) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* preview = qobject_cast<TPrintForm*>(QApplication::activeModalWidget());
+            if (preview == nullptr || seen)
+                return;
+            seen = true;
+            inPreview(*preview);
+            preview->reject();
+        });
+        poll.start();
+        Trigger("PrintAction");
+        EXPECT_TRUE(seen) << "the preview never opened";
     }
 
     // A calculated list of files under Dir/data named relative to that folder, as a list of
@@ -240,6 +263,33 @@ TEST_F(RememberTest, SaveAndAddStartBesideTheListElseAtHome) {
     EXPECT_EQ(StartDirOf("SaveAsAction"), Dir / "lists");
     EXPECT_EQ(Requests.front().ProposedName.toStdString(), "l.vrf");
     EXPECT_EQ(StartDirOf("AddFileAction"), Dir / "lists");
+}
+
+// The report is saved where the last one was, else beside the list; never in the program's
+// folder.
+TEST_F(RememberTest, TheReportIsSavedWhereTheLastOneWas) {
+    MakeDir(Dir / "lists");
+    MakeDir(Dir / "reports");
+    WriteRelativeList(Dir / "lists/l.vrf", 1);
+    Form = std::make_unique<TMainForm>(Options);
+    Form->show();
+    Open(Dir / "lists/l.vrf");
+    SetReportSaveHook(
+        [this](QFileDialog&) { return QString::fromStdString(Dir / "reports/r.txt"); });
+    RunReport([this](TPrintForm& preview) {
+        EXPECT_EQ(preview.SaveDlg->directory().absolutePath().toStdString(), Dir / "lists");
+        preview.SaveBtnClick();
+    });
+    EXPECT_FALSE(ReadAll(Dir / "reports/r.txt").empty());
+
+    NewWindow();
+    Form->show();
+    Open(Dir / "lists/l.vrf");
+    RunReport([this](TPrintForm& preview) {
+        EXPECT_EQ(preview.SaveDlg->directory().absolutePath().toStdString(), Dir / "reports");
+    });
+    Dialogs.clear();
+    EXPECT_TRUE(Failures.empty());
 }
 
 // A settings file that cannot be used means nothing remembered: the first place, no last
