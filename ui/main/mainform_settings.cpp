@@ -2,6 +2,7 @@
 // lists (a submenu of the File menu), and the base directory of each list file. The dialogs'
 // last folders are kept where the dialogs are asked for.
 #include "core/addname.h"
+#include "ui/dialogs/msgform.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
 #include "ui/main/windowsettings.h"
@@ -85,9 +86,10 @@ void TMainForm::OpenRecentList(int index) {
     }
 }
 
-// A run that ends by itself (/c, /v) was not the operator's work: it leaves nothing behind.
+// A run that ends by itself (/c, /v), or one without a display, was not an operator's work:
+// it leaves nothing behind.
 bool TMainForm::RemembersWork() const {
-    return !Options.CloseAfterRun && !Options.HiddenCheck;
+    return !Options.CloseAfterRun && !Options.HiddenCheck && !IsHeadless();
 }
 
 void TMainForm::RememberList() {
