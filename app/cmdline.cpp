@@ -98,6 +98,7 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
             return TStartupError{"Ошибка. Каталог "_cp + value + " не найден"_cp,
                                  TExitCode::BaseDirMissing};
         options.BaseDirOption = path;
+        options.BaseDirGiven = true;
         return std::nullopt;
     case 'f':
     case 'i':
@@ -227,7 +228,8 @@ std::string UsageText() {
               просмотреть полностью, — тоже ошибка.
   /i<файл>    импортировать текстовый список файлов, рассчитать его
               и сохранить как <файл>.vrf
-  /d<каталог> базовый каталог для относительных имён списка /f или /i
+  /d<каталог> базовый каталог для относительных имён списка /f или /i; он
+              важнее базового каталога, который окно помнит для списка
   /c          завершить программу после операции без оператора
   /t<сек>     диалоги закрываются сами через <сек> секунд; с /c программа
               завершается через <сек> секунд после операции

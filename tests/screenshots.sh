@@ -110,7 +110,17 @@ shot_signing() {
     "$BUILD/tests/ui_signing_screens" "$OUT" 2> >(grep -v -e XDG_RUNTIME_DIR >&2)
 }
 
-ALL=(messages about help pictures report adding main desktop check running signing)
+# A list of relative names opened again in a new window, its base directory back, checked clean;
+# and the File menu with its last lists.
+shot_remember() {
+    "$BUILD/tests/ui_remember_screens" "$OUT/remember_reopened.png" \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    "$BUILD/tests/ui_remember_screens" "$OUT/remember_menu.png" menu \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    echo "$OUT/remember_reopened.png" "$OUT/remember_menu.png"
+}
+
+ALL=(messages about help pictures report adding main desktop check running signing remember)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

@@ -7,6 +7,7 @@
 struct TRunOptions {
     std::string ProgramDir{}; // directory of the executable, ending in "/"
     std::string BaseDirOption{};
+    bool BaseDirGiven = false; // /d was given: it wins over a base directory the window remembers
     std::string CheckFileOption{};
     std::string ImportFileOption{};
     bool LogEnabled = false;

@@ -18,6 +18,7 @@ std::unique_ptr<TVerItem> Item(const std::string& name) {
 }
 
 void MainWindowTest::SetUp() {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(ConfigHome.path()));
     Options.ProgramDir = Dir.path() + "/";
     Options.BaseDirOption = Dir.path();
     InstallMessageHooks(DialogSettingsFrom(Options));

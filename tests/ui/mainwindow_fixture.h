@@ -65,6 +65,9 @@ class MainWindowTest : public ::testing::Test {
     std::string Status() const;
 
     TempDir Dir;
+    // The user's configuration folder, where the window keeps what it remembers: each test
+    // starts with nothing remembered.
+    TempDir ConfigHome;
     // What a window is built with (arranged before it; it keeps a copy): the program directory
     // and /d in `Dir` unless a test changes them.
     TRunOptions Options;

@@ -225,6 +225,7 @@ void TPrintForm::SaveBtnClick() {
         return;
     }
     SaveReport(ShownReport, *fileName);
+    SavedFileName = chosen;
 }
 
 void TPrintForm::Print(QPrinter& printer, const std::string& vrfFileName) {

@@ -41,6 +41,8 @@ class TPrintForm : public QDialog {
     QPushButton* CancelBtn = nullptr;
     QPushButton* SaveBtn = nullptr;
     QFileDialog* SaveDlg = nullptr;
+    // The file the report was last saved to (UTF-8); empty while it was not saved.
+    QString SavedFileName;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

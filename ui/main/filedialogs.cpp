@@ -66,6 +66,8 @@ QStringList RunFileDialog(QWidget* parent, const TFileDialogRequest& request) {
     } else {
         dialog.setNameFilter(QtNameFilter(request.Filter));
         dialog.setDefaultSuffix(request.DefaultSuffix);
+        if (!request.ProposedName.isEmpty())
+            dialog.selectFile(request.ProposedName);
     }
     dialog.setAcceptMode(request.Kind == TFileDialogRequest::SaveFile ? QFileDialog::AcceptSave
                                                                       : QFileDialog::AcceptOpen);

@@ -19,6 +19,7 @@ struct TFileDialogRequest {
     QString Filter;
     QString DefaultSuffix; // without the dot
     QString StartDir;
+    QString ProposedName; // a save dialog's name to start with; empty for none
 };
 
 // Returns the chosen names; an empty list means the operator cancelled.

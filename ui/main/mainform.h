@@ -7,6 +7,7 @@
 #include "util/runoptions.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,9 @@
 #include <vector>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -121,6 +125,8 @@ class TMainForm : public QMainWindow {
     void SetCaptionFor(const std::string& vrfFileName);
     // Shows the list's header fields, rows and counters.
     void ShowList();
+    // Shows the list's header fields: the base directory, the description, the creation date.
+    void ShowListFields();
     void UpdateCounters();
     // The question asked before the window closes: false when the operator cancelled.
     void FormCloseQuery(bool& canClose);
@@ -132,6 +138,10 @@ class TMainForm : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files, a folder or a list dropped on the window (mainform_drop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     friend class TLongRun;
@@ -168,8 +178,8 @@ class TMainForm : public QMainWindow {
     bool MaySetListAside();
     // The file chosen in the save dialog (CP1251), or empty when cancelled.
     std::string ChooseSaveFile(bool saveAs);
-    // Where the open and save dialogs start: the folder of the current list, when it has a
-    // file, else where the last import was read.
+    // Where the open dialog starts: the folder of the current list, when it has a file, else
+    // where the last import of this run was read, else where the last list was opened from.
     QString DialogStartDir() const;
     // Runs a command through the last-resort display: any exception is shown, and the
     // cursor, the progress bar and the ready (or no-list) state are restored.
@@ -251,12 +261,25 @@ class TMainForm : public QMainWindow {
 
     // ---- Adding (mainform_adding.cpp) ------------------------------------------------------
     void AddFileActionExecute();
-    bool RunAddForm();
+    // The add dialog; a folder dropped on the window (CP1251) is filled in and is where the
+    // files are then taken from.
+    bool RunAddForm(const std::string& droppedFolder = {});
     bool PickCandidates(std::vector<std::string>& candidates, TSkippedNames& skipped);
     bool CollectCandidates(std::vector<std::string>& candidates, TSkippedNames& skipped);
     void AddCandidates(TLongRun& run, const std::vector<std::string>& candidates);
-    void EndAdding(TLongRun& run);
-    void CollectAndAdd(TSkippedNames& skipped);
+    void EndAdding(TLongRun& run, int rowsBefore);
+    using TCollect = std::function<bool(std::vector<std::string>&, TSkippedNames&)>;
+    void CollectAndAdd(TSkippedNames& skipped, const TCollect& collect);
+    // Adds the files (UTF-8 paths) as chosen in the add command's file dialog.
+    void AddChosenFiles(const QStringList& files);
+    // The chosen names as CP1251 candidates; names CP1251 cannot hold are skipped.
+    static void TakeChosenFiles(const QStringList& chosen, std::vector<std::string>& candidates,
+                                TSkippedNames& skipped);
+    // Where the add command's dialogs start: a dropped folder, else the folder files were last
+    // added from, else the list's folder, else the home folder.
+    QString AddStartDir() const;
+    // The folder an add dialog's files are taken from when it was dropped (CP1251).
+    std::string DroppedFolder;
     // Names that CP1251 cannot hold are never stored mangled: they are named in one dialog.
     static void ReportUnrepresentableNames(const std::vector<std::string>& skipped);
 
@@ -265,6 +288,27 @@ class TMainForm : public QMainWindow {
     void ClearActionExecute();
     void FindActionExecute();
     void FindDlgFind(); // the find dialog's "find next"
+
+    // ---- What the window remembers (mainform_settings.cpp) -----------------------------------
+    // The last lists, under Open in the File menu.
+    void CreateRecentMenu();
+    void UpdateRecentMenu();
+    void OpenRecentList(int index);
+    // The place the window had when it was last closed, fitted to the screen.
+    void RestoreWindowPlace();
+    void StoreWindowPlace();
+    // The open list becomes the newest of the last lists.
+    void RememberList();
+    // False in a run that ends by itself: it changes nothing the window remembers.
+    bool RemembersWork() const;
+    // The base directory is remembered for the list's file; when the list has a file.
+    void RememberBaseDir();
+    // The remembered base directory of the list's file, when there is one.
+    void RestoreBaseDir();
+    // Opens the list file (CP1251) as Open does, after the open list was set aside.
+    void OpenListFile(const std::string& fileName);
+    // The folder of the list's file, when it has one.
+    QString ListFolder() const;
 
     // ---- Import and export (mainform_importexport.cpp) ------------------------------------
     void ImportActionExecute();
@@ -325,6 +369,7 @@ class TMainForm : public QMainWindow {
     QAction* FindNewFilesAction = nullptr;
     QAction* HelpAction = nullptr;
     QAction* AboutAction = nullptr;
+    QMenu* RecentMenu = nullptr; // the last lists, one action each (RecentListAction1 to 8)
 
     // ---- Components ----------------------------------------------------------------------
     QFrame* Panel1 = nullptr; // top strip

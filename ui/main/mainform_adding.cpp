@@ -8,6 +8,7 @@
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "ui/main/windowsettings.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
@@ -61,10 +63,13 @@ void ReportTooLongPaths(const std::vector<TLongPathFolder>& folders) {
 } // namespace
 
 // Step 1: the dialog. False when it was cancelled; on OK the choices are taken over.
-bool TMainForm::RunAddForm() {
+bool TMainForm::RunAddForm(const std::string& droppedFolder) {
     TAddForm form(this);
-    form.Load({Adding.Absolute, Adding.Files, Adding.SubDirs, Adding.Masks, ""});
-    form.DirCE->Edit->setText(DirEdt->text());
+    // A dropped folder is collected by masks; for names relative to a base directory it is
+    // the base directory too.
+    const bool dropped = !droppedFolder.empty();
+    form.Load({Adding.Absolute, Adding.Files && !dropped, Adding.SubDirs, Adding.Masks, ""});
+    form.DirCE->Edit->setText(dropped && !Adding.Absolute ? Q(droppedFolder) : DirEdt->text());
     if (ExecuteAddForm(form) != QDialog::Accepted)
         return false;
     QString unrepresentable;
@@ -80,8 +85,21 @@ bool TMainForm::RunAddForm() {
     Adding.Masks = choices->AddMasks;
     // Taken as typed, without the existence check of the base-directory field itself.
     DirEdt->setText(Q(choices->BaseDir));
-    VerList().BaseDir = choices->BaseDir;
+    if (VerList().BaseDir != choices->BaseDir) {
+        VerList().BaseDir = choices->BaseDir;
+        RememberBaseDir();
+    }
     return true;
+}
+
+QString TMainForm::AddStartDir() const {
+    if (!DroppedFolder.empty())
+        return Q(DroppedFolder);
+    if (!Adding.LastDir.empty())
+        return Q(Adding.LastDir);
+    // Never the program's own folder: the list's folder, else the home folder.
+    const QString folder = ListFolder();
+    return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
 // Step 2, picking files. False when the operator cancelled.
@@ -91,10 +109,22 @@ bool TMainForm::PickCandidates(std::vector<std::string>& candidates, TSkippedNam
     request.Title = Text("Выбор файла(ов) для верификации");
     // "*.*" is the all-files mask here; as a Qt pattern it would hide names without a dot.
     request.Filter = Text("Все файлы *.*") + "|*";
-    request.StartDir = Adding.Absolute ? Q(Adding.LastDir) : DirEdt->text();
+    // Names relative to the base directory can only be of files under it.
+    request.StartDir = Adding.Absolute || !DroppedFolder.empty() ? AddStartDir() : DirEdt->text();
     const QStringList chosen = RunFileDialog(this, request);
     if (chosen.isEmpty())
         return false;
+    TakeChosenFiles(chosen, candidates, skipped);
+    // The first file's directory, when CP1251 can hold it.
+    if (auto first = Utf8ToCp1251(JoinPath(DirectoryOf(chosen.first().toStdString()), ""))) {
+        Adding.LastDir = *first;
+        NWindowSettings::SetFolder(NWindowSettings::TFolder::Add, Q(Adding.LastDir));
+    }
+    return true;
+}
+
+void TMainForm::TakeChosenFiles(const QStringList& chosen, std::vector<std::string>& candidates,
+                                TSkippedNames& skipped) {
     candidates.reserve(static_cast<size_t>(chosen.size()));
     for (const QString& name : chosen) {
         std::string utf8 = name.toStdString();
@@ -103,29 +133,32 @@ bool TMainForm::PickCandidates(std::vector<std::string>& candidates, TSkippedNam
         else
             skipped.Unrepresentable.push_back(std::move(utf8));
     }
-    // The first file's directory, when CP1251 can hold it.
-    if (auto first = Utf8ToCp1251(JoinPath(DirectoryOf(chosen.first().toStdString()), "")))
-        Adding.LastDir = *first;
-    return true;
 }
 
 // Step 2, collecting a directory by masks. False when cancelled or interrupted.
 bool TMainForm::CollectCandidates(std::vector<std::string>& candidates, TSkippedNames& skipped) {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogRequest::Folder;
-    request.Title = Text("Выберите каталог для добавления файлов");
-    request.StartDir = Q(Adding.LastDir);
-    const QStringList chosen = RunFileDialog(this, request);
-    if (chosen.isEmpty())
-        return false;
-    const std::string utf8 = chosen.first().toStdString();
-    const std::optional<std::string> directory = Utf8ToCp1251(utf8);
-    if (!directory) {
-        ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(utf8) +
-                " пропущен: его имя содержит символы вне кодовой страницы 1251."_cp);
-        return false;
+    std::optional<std::string> directory;
+    if (!DroppedFolder.empty()) {
+        // The folder dropped on the window was chosen already.
+        directory = DroppedFolder;
+    } else {
+        TFileDialogRequest request;
+        request.Kind = TFileDialogRequest::Folder;
+        request.Title = Text("Выберите каталог для добавления файлов");
+        request.StartDir = AddStartDir();
+        const QStringList chosen = RunFileDialog(this, request);
+        if (chosen.isEmpty())
+            return false;
+        const std::string utf8 = chosen.first().toStdString();
+        directory = Utf8ToCp1251(utf8);
+        if (!directory) {
+            ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(utf8) +
+                    " пропущен: его имя содержит символы вне кодовой страницы 1251."_cp);
+            return false;
+        }
+        Adding.LastDir = *directory;
+        NWindowSettings::SetFolder(NWindowSettings::TFolder::Add, Q(Adding.LastDir));
     }
-    Adding.LastDir = *directory;
     SetStatusText("Получение списка файлов "_cp + Adding.Masks + " из каталога "_cp + *directory +
                   "  ");
     FindFiles(candidates, *directory, Adding.Masks, Adding.SubDirs, BreakAsked,
@@ -186,31 +219,34 @@ void TMainForm::AddCandidates(TLongRun& run, const std::vector<std::string>& can
 }
 
 // Step 5, after every way out of steps 2 to 4.
-void TMainForm::EndAdding(TLongRun& run) {
+void TMainForm::EndAdding(TLongRun& run, int rowsBefore) {
     const bool interrupted = BreakAsked;
     run.End();
-    FocusLastRow();
+    // The new rows are shown; when none was added the current row stays where it was.
+    if (ListModel().rowCount() > rowsBefore)
+        FocusLastRow();
+    else
+        ListLB->setFocus();
     UpdateCounters();
     if (interrupted)
         SetStatusText(std::string(kInterrupted));
 }
 
 // Steps 2 to 5.
-void TMainForm::CollectAndAdd(TSkippedNames& skipped) {
+void TMainForm::CollectAndAdd(TSkippedNames& skipped, const TCollect& collect) {
+    const int rowsBefore = ListModel().rowCount();
     TLongRun run(*this, TWorkState::Running);
     TLongRun::Guarded(
         [&] {
             std::vector<std::string> candidates;
-            const bool collected = Adding.Files ? PickCandidates(candidates, skipped)
-                                                : CollectCandidates(candidates, skipped);
-            if (!collected)
+            if (!collect(candidates, skipped))
                 return;
             // A range of one value would show Qt's busy indicator instead of an empty bar.
             run.ShowBar(std::max(static_cast<int>(candidates.size()) - 1, 1));
             if (!candidates.empty())
                 AddCandidates(run, candidates);
         },
-        [&](bool) { EndAdding(run); });
+        [&](bool) { EndAdding(run, rowsBefore); });
 }
 
 // Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
@@ -232,12 +268,25 @@ void TMainForm::ReportUnrepresentableNames(const std::vector<std::string>& skipp
 }
 
 void TMainForm::AddFileActionExecute() {
-    if (!RunAddForm())
+    if (!RunAddForm(DroppedFolder))
         return;
     TSkippedNames skipped;
-    CollectAndAdd(skipped);
+    CollectAndAdd(skipped, [this](std::vector<std::string>& candidates, TSkippedNames& skipped) {
+        return Adding.Files ? PickCandidates(candidates, skipped)
+                            : CollectCandidates(candidates, skipped);
+    });
     ReportUnrepresentableNames(skipped.Unrepresentable);
     ReportTooLongPaths(skipped.TooLong);
+}
+
+void TMainForm::AddChosenFiles(const QStringList& files) {
+    TSkippedNames skipped;
+    CollectAndAdd(skipped,
+                  [this, &files](std::vector<std::string>& candidates, TSkippedNames& skipped) {
+                      TakeChosenFiles(files, candidates, skipped);
+                      return true;
+                  });
+    ReportUnrepresentableNames(skipped.Unrepresentable);
 }
 
 bool TMainForm::IsCurrentVrfFile(const std::string& path) const {

@@ -10,6 +10,7 @@
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "ui/main/windowsettings.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
@@ -77,8 +78,14 @@ void TMainForm::ExportActionExecute() {
 }
 
 void TMainForm::ImportActionExecute() {
-    const std::string fileName = ChosenFile(this, TFileDialogRequest::OpenFiles,
-                                            "Выберите файл для импорта", Q(OpenDlgStartDir));
+    // Where the last import was read, in this run or an earlier one, else beside the list.
+    QString startDir = Q(OpenDlgStartDir);
+    if (startDir.isEmpty())
+        startDir = NWindowSettings::Folder(NWindowSettings::TFolder::Import);
+    if (startDir.isEmpty())
+        startDir = ListFolder();
+    const std::string fileName =
+        ChosenFile(this, TFileDialogRequest::OpenFiles, "Выберите файл для импорта", startDir);
     if (fileName.empty()) {
         UpdateCounters();
         ListLB->setFocus();
@@ -108,6 +115,7 @@ void TMainForm::ImportActionExecute() {
         listed.insert(name);
     }
     OpenDlgStartDir = DirectoryOf(fileName);
+    NWindowSettings::SetFolder(NWindowSettings::TFolder::Import, Q(OpenDlgStartDir));
 }
 
 void TMainForm::ImportAndCalc() {

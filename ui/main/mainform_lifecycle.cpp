@@ -11,6 +11,7 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "ui/main/windowsettings.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
@@ -23,12 +24,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
@@ -118,9 +121,12 @@ void TMainForm::FormCreate() {
     CreateLayout();
     SetupListView();
     ConnectActions();
+    CreateRecentMenu();
 
     setWindowTitle(Q(std::string(kProgramTitle)));
     PlaceOnScreen();
+    RestoreWindowPlace();
+    setAcceptDrops(true);
 
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
@@ -138,7 +144,11 @@ void TMainForm::FormCreate() {
     SetWorkState(TWorkState::NoList);
     NewList();
     Doc.CheckReport = {};
-    Adding = {.LastDir = Options.ProgramDir};
+    // The add dialog starts where files were last added from, never in the program's folder.
+    Adding = {};
+    if (auto lastDir =
+            Utf8ToCp1251(NWindowSettings::Folder(NWindowSettings::TFolder::Add).toStdString()))
+        Adding.LastDir = std::move(*lastDir);
     FormResize();
     UpdateCounters();
     ShowWindowOnStart = true;
@@ -215,6 +225,10 @@ void TMainForm::UpdateActions() {
     const bool listCommands = ready && VerList().Count() > 0;
     for (QAction* action : {CreateAction, OpenAction, ExitAction, HelpAction})
         action->setEnabled(readyOrNoList);
+    // Shown disabled while there is no last list.
+    if (RecentMenu != nullptr)
+        RecentMenu->menuAction()->setEnabled(readyOrNoList &&
+                                             RecentMenu->actions().front()->isVisible());
     for (QAction* action : {CloseAction, SaveAction, SaveAsAction, ImportAction, ExportAction,
                             PrintAction, AddFileAction, SignListAction})
         action->setEnabled(ready);
@@ -272,9 +286,11 @@ void TMainForm::StoreDescription() {
 }
 
 QString TMainForm::DialogStartDir() const {
-    if (Doc.FileName.empty())
+    if (!Doc.FileName.empty())
+        return ListFolder();
+    if (!OpenDlgStartDir.empty())
         return Q(OpenDlgStartDir);
-    return QFileInfo(Q(VrfFullName(Doc.FileName, Options.ProgramDir))).absolutePath();
+    return NWindowSettings::Folder(NWindowSettings::TFolder::Open);
 }
 
 std::string TMainForm::ChooseSaveFile(bool saveAs) {
@@ -283,11 +299,21 @@ std::string TMainForm::ChooseSaveFile(bool saveAs) {
     request.Title = saveAs ? Text("Сохранить файл верификации как ...") : Text("Сохранить ");
     request.Filter = Text(kVrfFilter);
     request.DefaultSuffix = "vrf";
-    request.StartDir = DialogStartDir();
+    // Never the program's own folder, which an installed program cannot write to.
+    request.StartDir = ListFolder();
+    if (request.StartDir.isEmpty())
+        request.StartDir = NWindowSettings::Folder(NWindowSettings::TFolder::Save);
+    if (request.StartDir.isEmpty())
+        request.StartDir = QDir::homePath();
+    // Save as proposes the list's own name.
+    if (!Doc.FileName.empty())
+        request.ProposedName = Q(NameOf(Doc.FileName));
     const QStringList chosen = RunFileDialog(this, request);
     std::string name;
     if (chosen.isEmpty() || !AnsiFileName(chosen.first(), name))
         return {};
+    NWindowSettings::SetFolder(NWindowSettings::TFolder::Save,
+                               QFileInfo(chosen.first()).absolutePath());
     return name;
 }
 
@@ -345,7 +371,11 @@ bool TMainForm::SaveList(TSaveOptions options) {
     if (written) {
         VerList().NewFormat = true;
         Doc.Modified = false;
-        ShowList();
+        // The rows are as they were: the current row, the selection and the scrolling stay.
+        ShowListFields();
+        UpdateCounters();
+        RememberList();
+        RememberBaseDir();
         if (options.OfferSigning)
             OfferSigningAfterSave();
     }
@@ -394,7 +424,12 @@ void TMainForm::OpenActionExecute() {
             SetWorkState(TWorkState::Ready);
         return;
     }
+    NWindowSettings::SetFolder(NWindowSettings::TFolder::Open,
+                               QFileInfo(chosen.first()).absolutePath());
+    OpenListFile(fileName);
+}
 
+void TMainForm::OpenListFile(const std::string& fileName) {
     NewList();
     Doc.FileName = fileName;
     {
@@ -415,10 +450,12 @@ void TMainForm::OpenActionExecute() {
             throw;
         }
     }
+    RestoreBaseDir();
     ShowList();
     SetWorkState(TWorkState::Ready);
     SetCaptionFor(Doc.FileName);
     Doc.Modified = false;
+    RememberList();
 }
 
 void TMainForm::SaveActionExecute() {
@@ -470,6 +507,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    StoreWindowPlace();
     event->accept();
 }
 

@@ -159,12 +159,16 @@ void TMainForm::UpdateCounters() {
     ErrorCountLbl->setText(Text("Ошибок: ") + QString::number(list.ErrorCount));
 }
 
-void TMainForm::ShowList() {
+void TMainForm::ShowListFields() {
     const TVerItemList& list = VerList();
     DirEdt->setText(Q(list.BaseDir));
     ShowDescription(list.Description);
     CreationDateLbl->setText(list.CreationDate == 0 ? QString()
                                                     : Q(DateTimeToStr(list.CreationDate)));
+}
+
+void TMainForm::ShowList() {
+    ShowListFields();
     Model->ResetRows();
     // The focus mark starts on the first row, apart from the (empty) selection.
     if (Model->rowCount() > 0)
@@ -191,6 +195,7 @@ bool TMainForm::DirEdt1Exit() {
     std::string directory;
     if (ExistingDirectory(DirEdt->text(), directory)) {
         VerList().BaseDir = directory;
+        RememberBaseDir();
         return true;
     }
     ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(DirEdt->text().toStdString()) + " не существует."_cp);
@@ -225,8 +230,10 @@ void TMainForm::DirEdtButtonClick() {
     if (!chosen.isEmpty() && AnsiFileName(chosen.first(), folder))
         DirEdt->setText(Q(folder));
     std::string directory;
-    if (ExistingDirectory(DirEdt->text(), directory))
+    if (ExistingDirectory(DirEdt->text(), directory)) {
         VerList().BaseDir = directory;
+        RememberBaseDir();
+    }
 }
 
 void TMainForm::DescrEdtExit() {

@@ -3,6 +3,7 @@
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
+#include "ui/main/windowsettings.h"
 
 #include "core/report.h"
 #include "ui/dialogs/hooks.h"
@@ -12,6 +13,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QProgressBar>
 
 #include <cstdio>
@@ -63,7 +67,17 @@ void TMainForm::PrintActionExecute() {
     if (EndRequested())
         return;
     form.ShowReport(std::move(report));
-    if (form.exec() != QDialog::Accepted)
+    // The report is saved where the last one was, else beside the list, else in the home
+    // folder; never in the program's own folder.
+    QString saveDir = NWindowSettings::Folder(NWindowSettings::TFolder::Report);
+    if (saveDir.isEmpty())
+        saveDir = ListFolder();
+    form.SaveDlg->setDirectory(saveDir.isEmpty() ? QDir::homePath() : saveDir);
+    const int result = form.exec();
+    if (!form.SavedFileName.isEmpty())
+        NWindowSettings::SetFolder(NWindowSettings::TFolder::Report,
+                                   QFileInfo(form.SavedFileName).absolutePath());
+    if (result != QDialog::Accepted)
         return;
     try {
         form.PrintWithDialog(Doc.FileName);

@@ -32,10 +32,14 @@ bool TMainForm::OpenStartupList() {
         ShowErr(failure.what());
         return false;
     }
+    // A base directory remembered for this list is used unless /d named one.
+    if (!options.BaseDirGiven)
+        RestoreBaseDir();
     SetWorkState(TWorkState::Ready);
     ShowList();
     SetCaptionFor(Doc.FileName);
     Doc.Modified = false;
+    RememberList();
     return true;
 }
 
