@@ -672,7 +672,8 @@ TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOption) {
     EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_EQ(List().BaseDir, Dir / "base");
     EXPECT_EQ(Form->Document().FileName, Dir / "list.vrf");
-    EXPECT_EQ(Form->windowTitle().toStdString(), "Контроль целостности файлов  list.vrf");
+    EXPECT_EQ(Form->windowTitle().toStdString(), "Контроль целостности файлов  list.vrf[*]");
+    EXPECT_FALSE(Form->isWindowModified());
     EXPECT_EQ(Form->ListModel().rowCount(), 2);
     EXPECT_FALSE(Form->Document().Modified);
     EXPECT_TRUE(Dialogs.empty()); // opened, not checked

@@ -153,7 +153,10 @@ TEST_F(MsgFormTest, FocusShowsTheHighlightedPicture) {
 
 TEST_F(MsgFormTest, ErrorListScrollsAndTheNextDialogIsSmallAgain) {
     SetMsgAnswerHook([](TMsgForm& form) {
-        EXPECT_EQ(form.MsgPanel->geometry(), QRect(76, 5, 306, 140));
+        // The list opens larger than the fixed dialog (for ten lines), from the same corner.
+        EXPECT_EQ(form.MsgPanel->geometry().topLeft(), QPoint(76, 5));
+        EXPECT_GE(form.MsgPanel->width(), 306);
+        EXPECT_GT(form.MsgPanel->height(), 140);
         EXPECT_EQ(form.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(form.Memo->toPlainText(), q("a\nb"));
         return int(mrOk);
@@ -161,6 +164,7 @@ TEST_F(MsgFormTest, ErrorListScrollsAndTheNextDialogIsSmallAgain) {
     ShowErrList({"a", "b"});
     SetMsgAnswerHook([](TMsgForm& form) {
         EXPECT_EQ(form.MsgPanel->geometry(), QRect(96, 22, 266, 114));
+        EXPECT_EQ(form.size(), QSize(392, 186));
         EXPECT_EQ(form.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         return int(mrOk);
     });
