@@ -80,7 +80,7 @@ class CalcCheckTest : public MainWindowTest {
     }
     // Every question is answered No.
     int Answer(TMsgForm& form) override {
-        Record(form.Kind, form.Memo->toPlainText().toStdString());
+        Record(form.Kind, form.Text().toStdString());
         return form.Kind == TMsgForm::Query ? mrNo : mrOk;
     }
     void ShowFailure(const std::string& message) override {

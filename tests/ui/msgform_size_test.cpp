@@ -126,14 +126,21 @@ TEST_F(ManyLinesTest, LinesBreakAtBlanksAndSlashesOnly) {
     }
 }
 
-TEST_F(ManyLinesTest, AWordWiderThanThePanelScrollsRatherThanBeingCut) {
-    whenDialogOpens([](TMsgForm& form) {
-        form.resize(392, 186);
-        QApplication::processEvents();
-        EXPECT_GT(form.Memo->horizontalScrollBar()->maximum(), 0);
-        form.OKBtn->click();
-    });
-    ShowErrLines(LinesOf(std::vector<std::string>{std::string(200, 'w')}));
+TEST_F(ManyLinesTest, AWordWiderThanThePanelScrollsRatherThanBeingCutOrBroken) {
+    std::string hyphenated;
+    for (int i = 0; i < 20; ++i)
+        hyphenated += "scanned-copy(" + std::to_string(i) + ")-";
+    for (const std::string& word : {std::string(200, 'w'), hyphenated}) {
+        whenDialogOpens([&](TMsgForm& form) {
+            form.resize(392, 186);
+            QApplication::processEvents();
+            EXPECT_EQ(form.Memo->document()->firstBlock().layout()->lineCount(), 1);
+            EXPECT_GT(form.Memo->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(form.Text().toStdString(), word);
+            form.OKBtn->click();
+        });
+        ShowErrLines(LinesOf(std::vector<std::string>{word}));
+    }
 }
 
 TEST_F(ManyLinesTest, ALargerFontOpensALargerDialogWithTenLines) {

@@ -87,7 +87,7 @@ TEST_F(MsgFormTest, ButtonsAreCentredInOneRow) {
 TEST_F(MsgFormTest, TextLinesShowAsMemoLines) {
     SetMsgAnswerHook([](TMsgForm& form) {
         EXPECT_EQ(form.Memo->document()->blockCount(), 3);
-        EXPECT_EQ(form.Memo->toPlainText(), q("один\nдва\nтри"));
+        EXPECT_EQ(form.Text(), q("один\nдва\nтри"));
         return int(mrOk);
     });
     ShowMsg(Ansi("один\r\nдва\r\nтри"));
@@ -158,7 +158,7 @@ TEST_F(MsgFormTest, ErrorListScrollsAndTheNextDialogIsSmallAgain) {
         EXPECT_GE(form.MsgPanel->width(), 306);
         EXPECT_GT(form.MsgPanel->height(), 140);
         EXPECT_EQ(form.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        EXPECT_EQ(form.Memo->toPlainText(), q("a\nb"));
+        EXPECT_EQ(form.Text(), q("a\nb"));
         return int(mrOk);
     });
     ShowErrList({"a", "b"});
@@ -200,7 +200,7 @@ TEST_F(MsgFormTest, UnwritableLogStillShowsTheDialogThenFails) {
     SetDialogSettings({.LogEnabled = true, .LogFileName = dir / "missing/run.log"});
     std::vector<std::string> shown;
     SetMsgAnswerHook([&](TMsgForm& form) {
-        shown.push_back(form.Memo->toPlainText().toStdString());
+        shown.push_back(form.Text().toStdString());
         return int(mrOk);
     });
     EXPECT_ANY_THROW(ShowErr("x"));

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -311,6 +312,36 @@ void TMsgForm::ForgetSizes() {
     chosenSizes() = {};
 }
 
+namespace {
+
+// Where a line may break other than at a blank or after a slash (after a hyphen, a dash, a
+// bracket, ...), a word joiner forbids it: names and words stay whole.
+constexpr char16_t kWordJoiner = u'\u2060';
+
+QString KeepWordsWhole(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype copied = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size();
+         at = breaks.toNextBoundary()) {
+        const QChar before = text.at(at - 1);
+        if (before.isSpace() || before == '/')
+            continue;
+        result += QStringView(text).mid(copied, at - copied);
+        result += QChar(kWordJoiner);
+        copied = at;
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+} // namespace
+
+QString TMsgForm::Text() const {
+    return Memo->toPlainText().remove(QChar(kWordJoiner));
+}
+
 void TMsgForm::MakeResizable() {
     ResizableKind = ErrorList ? 1 : 0;
     PanelBase = MsgPanel->geometry();
@@ -321,6 +352,7 @@ void TMsgForm::MakeResizable() {
     // Lines break at blanks and after slashes, never inside a word; a word wider than the
     // panel scrolls rather than being cut off.
     Memo->setWordWrapMode(QTextOption::WordWrap);
+    Memo->setPlainText(KeepWordsWhole(Memo->toPlainText()));
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (Memo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
         Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -43,6 +43,8 @@ class TMsgForm : public QDialog {
     // one), breaks lines only at blanks and after slashes, scrolls what does not fit and
     // closes with Esc.
     void MakeResizable();
+    // The text as the dialog shows it (its lines joined by line feeds).
+    QString Text() const;
     bool Resizable() const { return ResizableKind >= 0; }
     // The size a dialog of many lines opens with (for the error list or the message).
     static QSize OpeningSize(bool errorList);
