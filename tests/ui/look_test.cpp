@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,7 @@ class LookTest : public MainWindowTest {
         Dialogs.clear();
     }
     // The title as the title bar shows it.
-    std::string ShownTitle() const {
-        QString title = Form->windowTitle();
-        title.replace("[*]", Form->isWindowModified() ? "*" : "");
-        return title.toStdString();
-    }
+    std::string ShownTitle() const { return Form->windowHandle()->title().toStdString(); }
     QListView& ListView() const { return *Child<QListView>("ListLB"); }
 
     std::function<void()> OnEvents;
@@ -120,6 +117,15 @@ TEST_F(LookTest, TheTitleMarksUnsavedChanges) {
          },
          "Контроль целостности файлов"},
         {"created", [&] { Trigger("CreateAction"); }, "Контроль целостности файлов"},
+        {"a name holding the mark's placeholder",
+         [&] {
+             ASSERT_TRUE(List().Write(Dir / "a[*]b.vrf"));
+             Picks = {{QString::fromStdString(Dir / "a[*]b.vrf")}};
+             Trigger("OpenAction");
+         },
+         "Контроль целостности файлов  a[*]b.vrf"},
+        {"its description typed", [&] { QTest::keyClicks(Child<QLineEdit>("DescrEdt"), "x"); },
+         "Контроль целостности файлов  a[*]b.vrf*"},
     };
     for (const Case& c : cases) {
         c.act();

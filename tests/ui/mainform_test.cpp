@@ -67,7 +67,11 @@ class MainFormTest : public MainWindowTest {
     }
     // The caption, apart from the place of the unsaved-changes mark.
     std::string WindowTitle() const {
-        return Form->windowTitle().remove(QStringLiteral("[*]")).toStdString();
+        return Form->windowTitle()
+            .replace(QStringLiteral("[*][*]"), QStringLiteral("\x01"))
+            .remove(QStringLiteral("[*]"))
+            .replace(QStringLiteral("\x01"), QStringLiteral("[*]"))
+            .toStdString();
     }
     std::string Path(const std::string& name) const { return Dir / name; }
     void Pick(const std::string& path) { Picks.push_back({QString::fromStdString(path)}); }

@@ -243,11 +243,14 @@ void TMainForm::UpdateActions() {
 // ---- The document -------------------------------------------------------------------------
 
 void TMainForm::SetCaptionFor(const std::string& vrfFileName) {
-    // "[*]" shows as "*" while the list has unsaved changes.
+    // "[*]" shows as "*" while the list has unsaved changes; a "[*]" of the file's name is
+    // written twice to be shown as it is.
     if (vrfFileName.empty())
         setWindowTitle(Q(std::string(kProgramTitle)) + "[*]");
     else
-        setWindowTitle(Q(std::string(kProgramTitle) + "  " + NameOf(vrfFileName)) + "[*]");
+        setWindowTitle(Q(std::string(kProgramTitle) + "  " + NameOf(vrfFileName))
+                           .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) +
+                       "[*]");
     ShowModifiedMark();
 }
 
