@@ -120,7 +120,31 @@ shot_remember() {
     echo "$OUT/remember_reopened.png" "$OUT/remember_menu.png"
 }
 
-ALL=(messages about help pictures report adding main desktop check running signing remember)
+
+# The list with unsaved changes and a long name shortened, its tooltip shown; the resized
+# error list of a failed check; the window and the error list at a larger desktop font. The
+# title bar, with its mark of unsaved changes, shows only under a window manager: when twm is
+# installed it runs for these shots.
+shot_look() {
+    local manager=
+    if command -v twm >/dev/null; then
+        twm >/dev/null 2>&1 &
+        manager=$!
+        sleep 1
+    fi
+    main_screens look look summary
+    QT_FONT_DPI=144 "$BUILD/tests/ui_mainform_screens" screen "$OUT/look_bigfont.png" \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    echo "$OUT/look_bigfont.png"
+    QT_FONT_DPI=144 "$BUILD/tests/ui_mainform_screens" summary "$OUT/look_bigfont_summary.png" \
+        2> >(grep -v -e XDG_RUNTIME_DIR >&2)
+    echo "$OUT/look_bigfont_summary.png"
+    if [[ -n "$manager" ]]; then
+        kill "$manager"
+    fi
+}
+
+ALL=(messages about help pictures report adding main desktop check running signing remember look)
 for name in "${@:-${ALL[@]}}"; do
     "shot_$name"
 done

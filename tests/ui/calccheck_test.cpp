@@ -80,7 +80,7 @@ class CalcCheckTest : public MainWindowTest {
     }
     // Every question is answered No.
     int Answer(TMsgForm& form) override {
-        Record(form.Kind, form.Memo->toPlainText().toStdString());
+        Record(form.Kind, form.Text().toStdString());
         return form.Kind == TMsgForm::Query ? mrNo : mrOk;
     }
     void ShowFailure(const std::string& message) override {
@@ -672,7 +672,8 @@ TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOption) {
     EXPECT_EQ(Form->State(), TWorkState::Ready);
     EXPECT_EQ(List().BaseDir, Dir / "base");
     EXPECT_EQ(Form->Document().FileName, Dir / "list.vrf");
-    EXPECT_EQ(Form->windowTitle().toStdString(), "Контроль целостности файлов  list.vrf");
+    EXPECT_EQ(Form->windowTitle().toStdString(), "Контроль целостности файлов  list.vrf[*]");
+    EXPECT_FALSE(Form->isWindowModified());
     EXPECT_EQ(Form->ListModel().rowCount(), 2);
     EXPECT_FALSE(Form->Document().Modified);
     EXPECT_TRUE(Dialogs.empty()); // opened, not checked

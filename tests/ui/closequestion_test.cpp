@@ -50,7 +50,7 @@ class CloseQuestionTest : public MainWindowTest {
     }
     // Questions take their results from `Choices` (mrYes, mrNo or mrCancel), in order.
     int Answer(TMsgForm& form) override {
-        Record(form.Kind, form.Memo->toPlainText().toStdString());
+        Record(form.Kind, form.Text().toStdString());
         if (form.Kind != TMsgForm::Query)
             return mrOk;
         if (Choices.empty()) {

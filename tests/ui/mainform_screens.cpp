@@ -8,9 +8,14 @@
 //   ui_mainform_screens dark <png>    the list under a dark palette
 //   ui_mainform_screens find <png>    the find dialog beside the window, the found row marked
 //   ui_mainform_screens filedialog <png>  the open dialog, with Qt's texts in Russian
+//   ui_mainform_screens look <png>    the list with unsaved changes (the title's mark) and a
+//                                     long name shortened, its tooltip shown
+//   ui_mainform_screens summary <png> a failed check's error list of twelve lines, resized
+// (run "screen" and "summary" with QT_FONT_DPI=144 to see them at a larger desktop font)
 #include "core/verlist.h"
 #include "ui/dialogs/desktop.h"
 #include "ui/dialogs/finddialog.h"
+#include "ui/dialogs/msgform.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
 #include "util/ansi.h"
@@ -29,6 +34,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstdio>
 #include <cstring>
@@ -121,8 +127,9 @@ QPalette DarkPalette() {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s empty|list|running|screen|dark|find|filedialog <png>\n",
-                     argv[0]);
+        std::fprintf(
+            stderr, "usage: %s empty|list|running|screen|dark|find|filedialog|look|summary <png>\n",
+            argv[0]);
         return 2;
     }
     QApplication application(argc, argv);
@@ -145,6 +152,16 @@ int main(int argc, char** argv) {
         form.findChild<QListView*>("ListLB")->selectionModel()->setCurrentIndex(
             form.ListModel().index(3), QItemSelectionModel::NoUpdate);
     }
+    const std::string longName =
+        "/srv/data/archive/2026/contracts/suppliers/northern-region/signed/scanned-copies/"
+        "with-appendices/final/contract-0042-appendix-b.pdf";
+    if (mode == "look") {
+        form.ListModel().AppendItem(std::make_unique<TVerItem>());
+        form.DocumentForTest().List().Items(20).FileName = Ansi(longName);
+        form.DocumentForTest().Modified = true;
+        form.SetCaptionFor(form.Document().FileName);
+        form.UpdateCounters();
+    }
     if (mode == "running") {
         form.SetWorkState(TWorkState::Running);
         form.findChild<QProgressBar*>("Gauge")->setRange(0, 20);
@@ -155,8 +172,35 @@ int main(int argc, char** argv) {
     form.show();
     form.activateWindow();
     form.findChild<QListView*>("ListLB")->setFocus();
-    const bool wholeScreen =
-        mode == "screen" || mode == "dark" || mode == "find" || mode == "filedialog";
+    const bool wholeScreen = mode == "screen" || mode == "dark" || mode == "find" ||
+                             mode == "filedialog" || mode == "look" || mode == "summary";
+    if (mode == "look") {
+        QTimer::singleShot(400, [&] {
+            auto* list = form.findChild<QListView*>("ListLB");
+            const QModelIndex last = form.ListModel().index(20);
+            list->scrollTo(last);
+            const QRect row = list->visualRect(last);
+            QToolTip::showText(list->viewport()->mapToGlobal(row.center()),
+                               last.data(Qt::ToolTipRole).toString(), list->viewport());
+        });
+    }
+    if (mode == "summary") {
+        QTimer::singleShot(200, [&] {
+            QTimer::singleShot(300, [] {
+                if (auto* dialog = qobject_cast<TMsgForm*>(QApplication::activeModalWidget()))
+                    dialog->resize(dialog->size() + QSize(160, 60));
+            });
+            std::vector<std::string> lines = {
+                Ansi("Проверка файла верификации /srv/lists/daily.vrf"),
+                Ansi("Проверено файлов: 20, ошибок: 11")};
+            for (int i = 0; i < 10; ++i)
+                lines.push_back(
+                    Ansi((i == 4 ? longName
+                                 : "/srv/data/reports/week-" + std::to_string(i + 10) + ".csv")) +
+                    Ansi(" : файл искажен"));
+            MsgShowErrList(lines);
+        });
+    }
     if (mode == "find") {
         QTimer::singleShot(200, [&] {
             form.findChild<QAction*>("FindAction")->trigger();

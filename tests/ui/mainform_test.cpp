@@ -65,7 +65,14 @@ class MainFormTest : public MainWindowTest {
         EXPECT_NE(action, nullptr) << name;
         return action;
     }
-    std::string WindowTitle() const { return Form->windowTitle().toStdString(); }
+    // The caption, apart from the place of the unsaved-changes mark.
+    std::string WindowTitle() const {
+        return Form->windowTitle()
+            .replace(QStringLiteral("[*][*]"), QStringLiteral("\x01"))
+            .remove(QStringLiteral("[*]"))
+            .replace(QStringLiteral("\x01"), QStringLiteral("[*]"))
+            .toStdString();
+    }
     std::string Path(const std::string& name) const { return Dir / name; }
     void Pick(const std::string& path) { Picks.push_back({QString::fromStdString(path)}); }
     void Cancel() { Picks.push_back({}); }

@@ -53,7 +53,7 @@ void MainWindowTest::TearDown() {
 }
 
 int MainWindowTest::Answer(TMsgForm& form) {
-    const std::string text = form.Memo->toPlainText().toStdString();
+    const std::string text = form.Text().toStdString();
     Record(form.Kind, text);
     if (form.Kind != TMsgForm::Query)
         return mrOk;

@@ -87,7 +87,7 @@ TEST_F(MsgFormTest, ButtonsAreCentredInOneRow) {
 TEST_F(MsgFormTest, TextLinesShowAsMemoLines) {
     SetMsgAnswerHook([](TMsgForm& form) {
         EXPECT_EQ(form.Memo->document()->blockCount(), 3);
-        EXPECT_EQ(form.Memo->toPlainText(), q("один\nдва\nтри"));
+        EXPECT_EQ(form.Text(), q("один\nдва\nтри"));
         return int(mrOk);
     });
     ShowMsg(Ansi("один\r\nдва\r\nтри"));
@@ -153,14 +153,18 @@ TEST_F(MsgFormTest, FocusShowsTheHighlightedPicture) {
 
 TEST_F(MsgFormTest, ErrorListScrollsAndTheNextDialogIsSmallAgain) {
     SetMsgAnswerHook([](TMsgForm& form) {
-        EXPECT_EQ(form.MsgPanel->geometry(), QRect(76, 5, 306, 140));
+        // The list opens larger than the fixed dialog (for ten lines), from the same corner.
+        EXPECT_EQ(form.MsgPanel->geometry().topLeft(), QPoint(76, 5));
+        EXPECT_GE(form.MsgPanel->width(), 306);
+        EXPECT_GT(form.MsgPanel->height(), 140);
         EXPECT_EQ(form.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        EXPECT_EQ(form.Memo->toPlainText(), q("a\nb"));
+        EXPECT_EQ(form.Text(), q("a\nb"));
         return int(mrOk);
     });
     ShowErrList({"a", "b"});
     SetMsgAnswerHook([](TMsgForm& form) {
         EXPECT_EQ(form.MsgPanel->geometry(), QRect(96, 22, 266, 114));
+        EXPECT_EQ(form.size(), QSize(392, 186));
         EXPECT_EQ(form.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         return int(mrOk);
     });
@@ -196,7 +200,7 @@ TEST_F(MsgFormTest, UnwritableLogStillShowsTheDialogThenFails) {
     SetDialogSettings({.LogEnabled = true, .LogFileName = dir / "missing/run.log"});
     std::vector<std::string> shown;
     SetMsgAnswerHook([&](TMsgForm& form) {
-        shown.push_back(form.Memo->toPlainText().toStdString());
+        shown.push_back(form.Text().toStdString());
         return int(mrOk);
     });
     EXPECT_ANY_THROW(ShowErr("x"));

@@ -53,7 +53,7 @@ class ReportCommandTest : public ::testing::Test {
             QCoreApplication::processEvents();
         });
         SetMsgAnswerHook([this](TMsgForm& dialog) {
-            Errors.push_back(dialog.Memo->toPlainText().toStdString());
+            Errors.push_back(dialog.Text().toStdString());
             return int(mrOk);
         });
         Form = std::make_unique<TMainForm>(options);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -19,9 +20,15 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -72,6 +79,12 @@ QPushButton* makeButton(QWidget* parent, int left, const QString& name) {
     button->setAutoDefault(true);
     button->hide();
     return button;
+}
+
+// The sizes the operator gave the dialogs of many lines in this run: the message, the list.
+std::array<QSize, 2>& chosenSizes() {
+    static std::array<QSize, 2> sizes;
+    return sizes;
 }
 
 int execute(TMsgForm& form) {
@@ -204,6 +217,7 @@ void TMsgForm::SetupErrorList(const std::vector<std::string>& lines) {
 
 void TMsgForm::SetupErrorList(const TLineSource& lines) {
     SetupError("");
+    ErrorList = true;
     MsgPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     MsgPanel->setGeometry(76, 5, 306, 140);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -225,7 +239,7 @@ void TMsgForm::ArrangeButtons(std::initializer_list<QPushButton*> buttons) {
     const int h = OKBtn->height();
     const int step = w + 30;
     const int n = static_cast<int>(buttons.size());
-    const int firstLeft = (kClientWidth - (n * step - 30)) / 2;
+    const int firstLeft = (width() - (n * step - 30)) / 2;
     int i = 0;
     for (QPushButton* button : buttons) {
         button->setGeometry(firstLeft + i * step, button->y(), w, h);
@@ -253,13 +267,125 @@ bool TMsgForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMsgForm::keyPressEvent(QKeyEvent* event) {
     // Esc presses the cancel button, which only a question has: Нет, or Отмена where shown.
+    // A dialog of many lines closes as OK does.
     if (event->key() == Qt::Key_Escape) {
         if (Kind == Query)
             (Cancellable ? CancelBtn : NoBtn)->click();
+        else if (Resizable())
+            OKBtn->click();
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// ---- The dialogs of many lines ----------------------------------------------------------------
+
+namespace {
+
+// Lines of the text panel's font the dialog opens with.
+constexpr int kOpeningLines = 10;
+// Room below the panel for the buttons, as the fixed dialog has it.
+constexpr int kButtonRoom = kClientHeight - kButtonTop;
+
+} // namespace
+
+QSize TMsgForm::OpeningSize(bool errorList) {
+    const QSize& chosen = chosenSizes()[errorList ? 1 : 0];
+    QSize size = chosen;
+    if (!size.isValid()) {
+        // Ten lines and the panel's margins, over the buttons; about 60 characters wide.
+        const QFontMetrics metrics(QApplication::font("QPlainTextEdit"));
+        const int panelTop = errorList ? 5 : 22;
+        const int panelHeight = kOpeningLines * metrics.lineSpacing() + 16;
+        const int panelWidth = 60 * metrics.averageCharWidth();
+        size = QSize(std::max(kClientWidth, (errorList ? 76 : 96) + panelWidth + 10),
+                     std::max(kClientHeight, panelTop + panelHeight + 13 + kButtonRoom));
+    }
+    // Never larger than the screen.
+    if (const QScreen* screen = QApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    return size.expandedTo(QSize(kClientWidth, kClientHeight));
+}
+
+void TMsgForm::ForgetSizes() {
+    chosenSizes() = {};
+}
+
+namespace {
+
+// Where a line may break other than at a blank or after a slash (after a hyphen, a dash, a
+// bracket, ...), a word joiner forbids it: names and words stay whole.
+constexpr char16_t kWordJoiner = u'\u2060';
+
+QString KeepWordsWhole(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype copied = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size();
+         at = breaks.toNextBoundary()) {
+        const QChar before = text.at(at - 1);
+        if (before.isSpace() || before == '/')
+            continue;
+        result += QStringView(text).mid(copied, at - copied);
+        result += QChar(kWordJoiner);
+        copied = at;
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+} // namespace
+
+QString TMsgForm::Text() const {
+    return Memo->toPlainText().remove(QChar(kWordJoiner));
+}
+
+void TMsgForm::MakeResizable() {
+    ResizableKind = ErrorList ? 1 : 0;
+    PanelBase = MsgPanel->geometry();
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(kClientWidth, kClientHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
+    // Lines break at blanks and after slashes, never inside a word; a word wider than the
+    // panel scrolls rather than being cut off.
+    Memo->setWordWrapMode(QTextOption::WordWrap);
+    Memo->setPlainText(KeepWordsWhole(Memo->toPlainText()));
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (Memo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    resize(OpeningSize(ResizableKind == 1));
+    LayOutResizable();
+}
+
+void TMsgForm::LayOutResizable() {
+    if (!Resizable())
+        return;
+    const int growX = width() - kClientWidth;
+    const int growY = height() - kClientHeight;
+    MsgPanel->setGeometry(PanelBase.adjusted(0, 0, growX, growY));
+    const int buttonsTop = kButtonTop + growY;
+    std::vector<QPushButton*> shown;
+    for (QPushButton* button : {OKBtn, YesBtn, NoBtn, CancelBtn})
+        if (!button->isHidden())
+            shown.push_back(button);
+    const int step = OKBtn->width() + 30;
+    const int firstLeft = (width() - (static_cast<int>(shown.size()) * step - 30)) / 2;
+    for (size_t i = 0; i < shown.size(); ++i)
+        shown[i]->move(firstLeft + static_cast<int>(i) * step, buttonsTop);
+}
+
+void TMsgForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    LayOutResizable();
+}
+
+void TMsgForm::done(int result) {
+    if (Resizable())
+        chosenSizes()[static_cast<size_t>(ResizableKind)] = size();
+    QDialog::done(result);
 }
 
 void TMsgForm::Timer1Timer() {
@@ -348,12 +474,17 @@ void MsgShowErrList(const std::vector<std::string>& lines) {
 }
 
 void MsgShowMsgLines(const TLineSource& lines) {
-    show({std::string(kCaptionMessage), lines,
-          [&](TMsgForm& form) { form.SetupMessage(JoinLines(lines, "\r\n")); }});
+    show({std::string(kCaptionMessage), lines, [&](TMsgForm& form) {
+              form.SetupMessage(JoinLines(lines, "\r\n"));
+              form.MakeResizable();
+          }});
 }
 
 void MsgShowErrLines(const TLineSource& lines) {
-    show({std::string(kCaptionError), lines, [&](TMsgForm& form) { form.SetupErrorList(lines); }});
+    show({std::string(kCaptionError), lines, [&](TMsgForm& form) {
+              form.SetupErrorList(lines);
+              form.MakeResizable();
+          }});
 }
 
 bool MsgAskQuery(const std::string& text) {

@@ -38,6 +38,18 @@ class TMsgForm : public QDialog {
     void SetupErrorList(const std::vector<std::string>& lines);
     void SetupErrorList(const TLineSource& lines);
     void ArrangeButtons(std::initializer_list<QPushButton*> buttons);
+    // The dialog of many lines (a summary, an error list): it can be resized, opens large
+    // enough for ten lines (at the size it last had in this run, once the operator chose
+    // one), breaks lines only at blanks and after slashes, scrolls what does not fit and
+    // closes with Esc.
+    void MakeResizable();
+    // The text as the dialog shows it (its lines joined by line feeds).
+    QString Text() const;
+    bool Resizable() const { return ResizableKind >= 0; }
+    // The size a dialog of many lines opens with (for the error list or the message).
+    static QSize OpeningSize(bool errorList);
+    // Forgets the sizes the operator chose (tests).
+    static void ForgetSizes();
 
     TKind Kind = Message;
     bool Cancellable = false; // a question with the Cancel button
@@ -53,9 +65,12 @@ class TMsgForm : public QDialog {
     QPushButton* CancelBtn = nullptr;
     QTimer* Timer1 = nullptr;
 
+    void done(int result) override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void FormCreate();
@@ -63,6 +78,12 @@ class TMsgForm : public QDialog {
     void setMemoText(const std::string& text);
     void setButtonPicture(QPushButton* button, const char* resource);
     void Timer1Timer();
+    // Places the text panel and the buttons in a resizable dialog.
+    void LayOutResizable();
+    // The panel's place at the dialog's default size.
+    QRect PanelBase;
+    bool ErrorList = false; // the error list's enlarged, framed panel
+    int ResizableKind = -1; // -1: fixed size; else 0 message, 1 error list
 };
 
 // Decides the result of the next dialogs instead of an operator (tests). The hook sees the

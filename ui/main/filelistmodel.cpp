@@ -34,6 +34,34 @@ std::string ItemStatusText(const TVerItem& item) {
     return text;
 }
 
+// ---- Elision -----------------------------------------------------------------------------------
+
+QString ElideName(const QString& name, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const QString ellipsis = QStringLiteral("\u2026");
+    // The beginning gets a third of the room, the end (the file's own name) the rest.
+    const int room = width - metrics.horizontalAdvance(ellipsis + "000000" + ellipsis);
+    qsizetype head = 0;
+    while (head < name.size() &&
+           metrics.horizontalAdvance(name.left(head + 1)) <= std::max(0, room / 3))
+        ++head;
+    const int headWidth = metrics.horizontalAdvance(name.left(head));
+    qsizetype tail = 0;
+    while (head + tail + 1 < name.size() &&
+           metrics.horizontalAdvance(name.right(tail + 1)) <= room - headWidth)
+        ++tail;
+    // A tag of what is left out (FNV-1a, 24 bits).
+    const QStringView hidden = QStringView(name).mid(head, name.size() - head - tail);
+    quint32 hash = 2166136261u;
+    for (const QChar c : hidden) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    const QString tag = QString::number(hash & 0xffffffu, 16).rightJustified(6, '0');
+    return name.left(head) + ellipsis + tag + ellipsis + name.right(tail);
+}
+
 // ---- Model ------------------------------------------------------------------------------------
 
 TFileListModel::TFileListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -113,6 +141,13 @@ void TFileListModel::RefreshRows() {
         emit dataChanged(index(0), index(Rows - 1));
 }
 
+void TFileListModel::RefreshRows(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, Rows - 1);
+    if (first <= last)
+        emit dataChanged(index(first), index(last));
+}
+
 void TFileListModel::SyncRows() {
     if (Rows != (List ? List->Count() : 0))
         ResetRows();
@@ -134,6 +169,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole: // the whole name, also where the row shows it shortened
         return Q(item->FileName);
     case Qt::ForegroundRole:
         return item->Failed() ? FailureRed(QApplication::palette()) : QVariant();
@@ -146,7 +182,26 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-// ---- Delegate (ListLBDrawItem) ----------------------------------------------------------------
+// ---- Delegate (ListLBDrawItem) ---
+
+namespace {
+
+// A cross in `box`, outlined in white so that it stands out on the picture.
+void DrawFailureCross(QPainter& painter, const QRect& box, const QColor& colour) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QLineF first(box.topLeft() + QPointF(1.5, 1.5), box.bottomRight() + QPointF(-0.5, -0.5));
+    const QLineF second(box.bottomLeft() + QPointF(1.5, -0.5), box.topRight() + QPointF(-0.5, 1.5));
+    painter.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(first);
+    painter.drawLine(second);
+    painter.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(first);
+    painter.drawLine(second);
+    painter.restore();
+}
+
+} // namespace
 
 TFileListDelegate::TFileListDelegate(QObject* parent)
     : QStyledItemDelegate(parent), Padlock(Picture(kPadlockPicture).pixmap(16, 16)),
@@ -194,9 +249,16 @@ void TFileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->fillRect(row, background);
     painter->setFont(option.font);
     painter->setPen(text);
-    painter->drawText(row.adjusted(pictureWidth + 3, 0, 0, 0),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Q(item->FileName));
+    // The name fits the visible part of the row.
+    QRect textRect = row.adjusted(pictureWidth + 3, 0, 0, 0);
+    if (const auto* area = qobject_cast<const QAbstractItemView*>(option.widget))
+        textRect.setRight(std::min(textRect.right(), area->viewport()->width() - 1));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      ElideName(Q(item->FileName), QFontMetrics(option.font), textRect.width()));
     painter->drawPixmap(row.left() + 1, row.top() + offset, picture);
+    if (item->Failed())
+        DrawFailureCross(*painter, QRect(row.left() + 8, row.top() + offset + 7, 9, 9),
+                         FailureRed(palette));
     if (focused) {
         QStyleOptionFocusRect focus;
         focus.rect = row;

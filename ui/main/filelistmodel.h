@@ -4,6 +4,7 @@
 // picture and colour. The model announces every change of the entries it makes itself, so
 // the view stays index-aligned with the list at every step.
 #include <QAbstractListModel>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -21,6 +22,12 @@ inline constexpr int kQuestionPicture = 18; // no hash value stored
 int RowPicture(const TVerItem& item);
 // Text of the status line for the current row's entry (CP1251).
 std::string ItemStatusText(const TVerItem& item);
+
+// The name as a row of `width` pixels shows it: whole when it fits, else its beginning and its
+// end around "…", the first part of the list's folders and the file's own name staying in
+// view. The part left out is named by a short tag of its characters between two "…", so that
+// two long names that differ only there still look different.
+QString ElideName(const QString& name, const QFontMetrics& metrics, int width);
 
 class TFileListModel : public QAbstractListModel {
     Q_OBJECT
@@ -43,6 +50,8 @@ class TFileListModel : public QAbstractListModel {
     void ClearRows();
     // Redraws every row after entries' states changed.
     void RefreshRows();
+    // Redraws the rows from `first` to `last`.
+    void RefreshRows(int first, int last);
     // Realigns the rows when the list was changed behind the model's back.
     void SyncRows();
 
@@ -56,8 +65,10 @@ class TFileListModel : public QAbstractListModel {
     int Rows = 0; // the number of rows the view was told about
 };
 
-// Draws one row: the state picture at the left, the name in red for a failed entry, the
-// highlight colours for a selected or focused row. Every row is 18 pixels high.
+// Draws one row: the state picture at the left, the name in red for a failed entry with a
+// cross over the picture (it reads without colours), the highlight colours for a selected or
+// focused row. A name too long for the row is shortened in the middle. Every row is 18
+// pixels high.
 class TFileListDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -110,6 +111,11 @@ void TLongRun::Deselect(int row) {
     LastRow = row;
 }
 
+void TLongRun::Redraw(int row) {
+    FirstDone = FirstDone < 0 ? row : std::min(FirstDone, row);
+    LastDone = std::max(LastDone, row);
+}
+
 void TLongRun::Turn() {
     if (std::chrono::steady_clock::now() - LastTurn < progressInterval())
         return;
@@ -128,6 +134,9 @@ void TLongRun::Show() {
     StatusPending = false;
     PositionPending = false;
     ApplyDeselection();
+    if (FirstDone >= 0)
+        Form.ListModel().RefreshRows(FirstDone, LastDone);
+    FirstDone = LastDone = -1;
 }
 
 bool TLongRun::StopAsked() const {

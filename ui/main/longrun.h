@@ -45,6 +45,8 @@ class TLongRun {
     void SetPosition(int position);
     // Rows processed by the run leave the selection at every turn that shows progress.
     void Deselect(int row);
+    // A row whose result was applied is drawn again at the next turn that shows progress.
+    void Redraw(int row);
 
     // When the interval is over: shows what is pending, then lets the window run its events.
     void Turn();
@@ -70,5 +72,7 @@ class TLongRun {
     bool PositionPending = false;
     int FirstRow = -1; // processed rows not yet taken out of the selection
     int LastRow = -1;
+    int FirstDone = -1; // rows with results not yet drawn again
+    int LastDone = -1;
     std::chrono::steady_clock::time_point LastTurn{};
 };

@@ -310,6 +310,17 @@ class TMainForm : public QMainWindow {
     // The folder of the list's file, when it has one.
     QString ListFolder() const;
 
+    // ---- What the operator sees and types (mainform_look.cpp) ------------------------------
+    // The shortcuts of the find dialog, the tab order and the access keys in any layout.
+    void SetupKeyboard();
+    // Find next: the find dialog's search again, or the find dialog when it has nothing to
+    // search for yet.
+    void FindNextActionExecute();
+    // The current row moves to the next failed row, wrapping once around the list.
+    void NextErrorActionExecute();
+    // The title bar marks a list with unsaved changes.
+    void ShowModifiedMark();
+
     // ---- Import and export (mainform_importexport.cpp) ------------------------------------
     void ImportActionExecute();
     void ExportActionExecute();
@@ -362,6 +373,8 @@ class TMainForm : public QMainWindow {
     QAction* DeleteFileAction = nullptr;
     QAction* ClearAction = nullptr;
     QAction* FindAction = nullptr;
+    QAction* FindNextAction = nullptr;
+    QAction* NextErrorAction = nullptr;
     QAction* CalcAction = nullptr;
     QAction* CalcAllAction = nullptr;
     QAction* CheckAction = nullptr;
@@ -375,7 +388,8 @@ class TMainForm : public QMainWindow {
     QFrame* Panel1 = nullptr; // top strip
     QLabel* BaseLbl = nullptr;
     QLineEdit* DirEdt = nullptr;
-    QAction* DirEdtButton = nullptr; // the browse button at DirEdt's right end
+    QAction* DirEdtButton = nullptr;     // the browse command of DirEdt
+    QToolButton* DirBrowseBtn = nullptr; // its button at DirEdt's right
     QFrame* ToolPanel = nullptr;
     QScrollArea* ToolArea = nullptr; // holds ToolPanel
     QWidget* RightPanel = nullptr;

@@ -130,6 +130,7 @@ class TMainForm::TWindowRun final : public TCheckObserver {
             Run.SetPosition((ordinal + 1) * Steps);
         if (Options.Deselect)
             Run.Deselect(index);
+        Run.Redraw(index);
     }
     // The last step stays on show while the list's own hash is computed.
     void EntriesEnded() override { Run.Show(); }

@@ -120,6 +120,8 @@ void TMainForm::FindActionExecute() {
         FindDlg = new TFindDialog(this); // a child of the window, living as long as it
         connect(FindDlg, &TFindDialog::Find, this,
                 [this] { RunCommand([this] { FindDlgFind(); }); });
+        // Find next (F3) also while the dialog is the active window.
+        FindDlg->addAction(FindNextAction);
         PlaceBesideWindow(*FindDlg, *this);
     }
     FindDlg->show();

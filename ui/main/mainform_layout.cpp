@@ -84,6 +84,7 @@ QToolButton* makeButton(QWidget* parent, const char* name, QAction* action, cons
         button->setFont(font);
     }
     button->setEnabled(action->isEnabled());
+    button->setToolTip(action->toolTip());
     QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, button,
                      [button, action] { button->setEnabled(action->isEnabled()); });
@@ -111,18 +112,21 @@ void TMainForm::CreateActions() {
         auto* action = new QAction(Text(caption), this);
         action->setObjectName(name);
         action->setProperty("category", Text(category));
-        // The hints belong to the commands; the window turns no tooltips on.
-        action->setToolTip(Text(hint));
+        // The hints are the tooltips of the menu items and tool buttons; a hint's line break
+        // is written as CR.
+        action->setToolTip(Text(hint).replace('\r', '\n'));
         if (picture >= 0)
             action->setIcon(Picture(picture));
         action->setShortcut(shortcut);
         addAction(action);
         return action;
     };
-    CreateAction = make("CreateAction", "Файл", "Соз&дать", "Создать новый файл верификации", 3);
+    CreateAction = make("CreateAction", "Файл", "Соз&дать", "Создать новый файл верификации", 3,
+                        QKeySequence(Qt::CTRL | Qt::Key_N));
     OpenAction = make("OpenAction", "Файл", "&Открыть", "Открыть файл верификации", 4,
                       QKeySequence(Qt::CTRL | Qt::Key_O));
-    CloseAction = make("CloseAction", "Файл", "&Закрыть", "Закрыть файл верификации", 16);
+    CloseAction = make("CloseAction", "Файл", "&Закрыть", "Закрыть файл верификации", 16,
+                       QKeySequence(Qt::CTRL | Qt::Key_W));
     SaveAction = make("SaveAction", "Файл", "&Сохранить", "Сохранить файл верификации", 5,
                       QKeySequence(Qt::CTRL | Qt::Key_S));
     SaveAsAction = make("SaveAsAction", "Файл", "Со&хранить как ...",
@@ -135,7 +139,8 @@ void TMainForm::CreateActions() {
                           "Подписать файл верификации закрытым ключом Ed25519", -1);
     PrintAction = make("PrintAction", "Файл", "Просмотр и пе&чать ...",
                        "Предварительный просмотр\rи печать файла верификации", 6);
-    ExitAction = make("ExitAction", "Файл", "&Выход", "Завершить работу", 10);
+    ExitAction = make("ExitAction", "Файл", "&Выход", "Завершить работу", 10,
+                      QKeySequence(Qt::CTRL | Qt::Key_Q));
     AddFileAction = make("AddFileAction", "Правка", "&Добавить ...",
                          "Добавить файл(ы) в список верификации", 0);
     DeleteFileAction =
@@ -143,18 +148,23 @@ void TMainForm::CreateActions() {
     ClearAction = make("ClearAction", "Правка", "&Очистить", "Очистить список верификации", 20);
     FindAction = make("FindAction", "Правка", "&Поиск ...", "Контекстный поиск в списке файлов", 21,
                       QKeySequence(Qt::CTRL | Qt::Key_F));
+    FindNextAction =
+        make("FindNextAction", "Правка", "&Найти далее",
+             "Найти следующий файл, содержащий строку поиска", -1, QKeySequence(Qt::Key_F3));
+    NextErrorAction = make("NextErrorAction", "Правка", "&Следующая ошибка",
+                           "Перейти к следующему файлу с ошибкой", -1, QKeySequence(Qt::Key_F8));
     CalcAction = make("CalcAction", "Проверка", "&Рассчитать",
                       "Рассчитать значение хэш-функции\rдля отмеченных файлов", 13);
     CalcAllAction = make("CalcAllAction", "Проверка", "Рассчитать вс&е",
                          "Рассчитать значение хэш-функции для всех файлов,\r"
                          "включая список верификации",
-                         14);
+                         14, QKeySequence(Qt::Key_F9));
     CheckAction = make("CheckAction", "Проверка", "&Проверить",
                        "Проверить целостность отмеченных файлов", 11);
     CheckAllAction = make("CheckAllAction", "Проверка", "Проверить &все",
                           "Проверить целостность всех файлов\r"
                           "и общую целостность списка верификации",
-                          12);
+                          12, QKeySequence(Qt::Key_F5));
     FindNewFilesAction =
         make("FindNewFilesAction", "Проверка", "&Найти новые файлы",
              "Найти файлы, появившиеся в каталогах\rфайлов списка верификации", -1);
@@ -167,6 +177,7 @@ void TMainForm::CreateMenus() {
                              std::initializer_list<QAction*> items) {
         QMenu* result = menuBar()->addMenu(Text(caption));
         result->setObjectName(name);
+        result->setToolTipsVisible(true);
         for (QAction* item : items) {
             if (item)
                 result->addAction(item);
@@ -180,7 +191,8 @@ void TMainForm::CreateMenus() {
           ImportAction, ExportAction, nullptr, SignListAction, nullptr, PrintAction, nullptr,
           ExitAction});
     menu("EditMI", "П&равка",
-         {AddFileAction, nullptr, DeleteFileAction, ClearAction, nullptr, FindAction});
+         {AddFileAction, nullptr, DeleteFileAction, ClearAction, nullptr, FindAction,
+          FindNextAction, NextErrorAction});
     menu("CheckMI", "&Проверка",
          {CalcAction, CalcAllAction, nullptr, CheckAction, CheckAllAction, nullptr,
           FindNewFilesAction});
@@ -221,12 +233,20 @@ QWidget* TMainForm::CreateTopStrip() {
     DirEdt = new QLineEdit(Panel1);
     DirEdt->setObjectName("DirEdt");
     DirEdt->setMaxLength(std::numeric_limits<int>::max()); // texts have no length limit
-    DirEdtButton = DirEdt->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                                     QLineEdit::TrailingPosition);
+    // The browse button stands beside the field, a control of its own that the Tab key
+    // reaches and that shows its focus.
+    DirEdtButton = new QAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QString(), Panel1);
     DirEdtButton->setObjectName("DirEdtButton");
+    DirEdtButton->setToolTip(Text("Выберите базовый каталог"));
+    DirBrowseBtn = new QToolButton(Panel1);
+    DirBrowseBtn->setObjectName("DirBrowseBtn");
+    DirBrowseBtn->setDefaultAction(DirEdtButton);
+    DirBrowseBtn->setFocusPolicy(Qt::StrongFocus);
+    DirBrowseBtn->setAutoRaise(true);
     layout->addWidget(BaseLbl);
     layout->addSpacing(5);
     layout->addWidget(DirEdt, 1);
+    layout->addWidget(DirBrowseBtn);
     return Panel1;
 }
 

@@ -123,7 +123,8 @@ void TMainForm::FormCreate() {
     ConnectActions();
     CreateRecentMenu();
 
-    setWindowTitle(Q(std::string(kProgramTitle)));
+    SetCaptionFor("");
+    SetupKeyboard();
     PlaceOnScreen();
     RestoreWindowPlace();
     setAcceptDrops(true);
@@ -184,6 +185,8 @@ void TMainForm::ConnectActions() {
     bind(DeleteFileAction, &TMainForm::DeleteFileActionExecute, NoFields);
     bind(ClearAction, &TMainForm::ClearActionExecute, NoFields);
     bind(FindAction, &TMainForm::FindActionExecute, NoFields);
+    bind(FindNextAction, &TMainForm::FindNextActionExecute, NoFields);
+    bind(NextErrorAction, &TMainForm::NextErrorActionExecute, NoFields);
     bind(CalcAction, &TMainForm::CalcActionExecute);
     bind(CalcAllAction, &TMainForm::CalcAllActionExecute);
     bind(CheckAction, &TMainForm::CheckActionExecute);
@@ -193,7 +196,10 @@ void TMainForm::ConnectActions() {
     bind(AboutAction, &TMainForm::AboutActionExecute, NoFields);
     // The description is stored in the list's file: a change the operator types is a change
     // of the list, to be saved or asked about like any other (text the window sets is not).
-    connect(DescrEdt, &QLineEdit::textEdited, this, [this] { Doc.Modified = true; });
+    connect(DescrEdt, &QLineEdit::textEdited, this, [this] {
+        Doc.Modified = true;
+        ShowModifiedMark();
+    });
     // The help key opens the window's help topic, as the Help command does.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setObjectName("HelpKey");
@@ -242,16 +248,25 @@ void TMainForm::UpdateActions() {
           static_cast<QWidget*>(DateLbl), static_cast<QWidget*>(FileCountLbl),
           static_cast<QWidget*>(CheckedCountLbl), static_cast<QWidget*>(ErrorCountLbl)})
         control->setEnabled(ready);
+    DirBrowseBtn->setEnabled(ready);
+    FindNextAction->setEnabled(listCommands);
+    NextErrorAction->setEnabled(listCommands);
     AboutAction->setEnabled(true);
+    ShowModifiedMark();
 }
 
 // ---- The document -------------------------------------------------------------------------
 
 void TMainForm::SetCaptionFor(const std::string& vrfFileName) {
+    // "[*]" shows as "*" while the list has unsaved changes; a "[*]" of the file's name is
+    // written twice to be shown as it is.
     if (vrfFileName.empty())
-        setWindowTitle(Q(std::string(kProgramTitle)));
+        setWindowTitle(Q(std::string(kProgramTitle)) + "[*]");
     else
-        setWindowTitle(Q(std::string(kProgramTitle) + "  " + NameOf(vrfFileName)));
+        setWindowTitle(Q(std::string(kProgramTitle) + "  " + NameOf(vrfFileName))
+                           .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) +
+                       "[*]");
+    ShowModifiedMark();
 }
 
 void TMainForm::NewList() {
@@ -600,7 +615,10 @@ void TMainForm::AboutActionExecute() {
 // ---- Last-resort display --------------------------------------------------------------------
 
 bool TMainForm::RunCommand(const std::function<void()>& command) {
-    const TScopeExit closeAfter([this] { CloseWhenIdle(); });
+    const TScopeExit closeAfter([this] {
+        ShowModifiedMark();
+        CloseWhenIdle();
+    });
     try {
         command();
         return true;
