@@ -213,11 +213,13 @@ Each switch is a slash, a letter and a value written directly behind it.
   /f<file>   open the verification file at start
   /v         check the /f file at start without showing the window
   /e         with /v: show the window only when the check finds errors
-  /n         a check of all files (with /v, or Check all in the window) also
-             reports new files: regular, non-hidden files lying directly in a
-             folder of the listed files that no entry names; each one is an
-             error of the check. Subfolders and hidden files are not searched;
-             a folder that cannot be searched completely is an error too.
+  /n         проверка всех файлов (с /v или «Проверить все» в окне) сообщает
+             и о новых элементах в папках файлов списка, каждый из них —
+             ошибка проверки: скрытые файлы, символические ссылки (без
+             перехода по ним), каналы FIFO, сокеты, устройства и новые
+             вложенные папки со всем содержимым. Новыми не считаются открытый
+             список, его подпись <список>.sig, журнал и файлы /j и /m. Папка,
+             которую не удалось просмотреть полностью, тоже ошибка.
   /i<file>   import a text list of files, calculate and save it as <file>.vrf
   /d<dir>    base directory for relative names of the /f or /i list
   /c         end the program after the unattended operation
