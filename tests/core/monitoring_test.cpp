@@ -164,16 +164,16 @@ TEST_F(MonitoringReport, AFailureGivesEachFailedEntryNewFileAndFolderWithItsValu
     };
     const TExpected expected[] = {
         {"./altered.txt", Dir / "altered.txt", "altered", "файл искажен", Stored["./altered.txt"],
-         Sha256sum(Dir / "altered.txt")},
+         Sha256sum(Dir / "altered.txt"), ""},
         {"./missing.txt", Dir / "missing.txt", "missing", "файл не найден", Stored["./missing.txt"],
-         ""},
+         "", ""},
         {"./unreadable.txt", Dir / "unreadable.txt", "unreadable",
-         "ошибка расчета Хэш-функции: Permission denied", Stored["./unreadable.txt"], ""},
+         "ошибка расчета Хэш-функции: Permission denied", Stored["./unreadable.txt"], "", ""},
         {"./new.txt", Dir / "new.txt", "not_calculated", "значение Хэш-функции не рассчитано", "",
-         ""},
+         "", ""},
         {"./extra.txt", Dir / "extra.txt", "new", "новый файл", "", "", "file"},
         {"./hidden", Dir / "hidden", "new", "новый файл", "", "", "link"},
-        {Dir / "locked", Dir / "locked", "unchecked_folder", "Permission denied", "", ""},
+        {Dir / "locked", Dir / "locked", "unchecked_folder", "Permission denied", "", "", ""},
     };
     ASSERT_EQ(j["failures"].size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
