@@ -774,8 +774,7 @@ TEST_F(FindNewFilesTest, EntriesThatCannotBeAddedAreShownButNotOffered) {
     MakeFifo(Dir / "data/pipe");
     MakeSymlink("gone.txt", Dir / "data/dangling");
     MakeDir(Dir / "data/empty");
-    Answers = {true};
-    Trigger("FindNewFilesAction");
+    Trigger("FindNewFilesAction"); // no question: the fixture fails on one never answered
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     EXPECT_EQ(Dialogs[0].Text, "Найдено новых файлов: 3\n\n./data/dangling : новый файл\n"
