@@ -138,12 +138,13 @@ bool IsAddable(int dirFd, const char* name, TDirEntryKind kind) {
 // One folder being read below a watched folder, or the watched folder itself.
 struct TFrame {
     TDirectoryReader Reader;
-    std::string Path;                // CP1251, as new entries in it are written
-    std::string Utf8Path;            // the same, as the file system takes it
-    bool Representable = true;       // CP1251 can write Path
-    bool AllNew = false;             // a new folder: everything in it is new
-    const TNameSet* Names = nullptr; // names in it that are never new
-    int Depth = 0;                   // levels below the watched folder
+    std::string Path;                   // CP1251, as new entries in it are written
+    std::string Utf8Path;               // the same, as the file system takes it
+    bool Representable = true;          // CP1251 can write Path
+    bool AllNew = false;                // a new folder: everything in it is new
+    const TNameSet* Names = nullptr;    // names in it that are never new
+    const TNameSet* WayNames = nullptr; // names of links on the way to watched folders
+    int Depth = 0;                      // levels below the watched folder
 };
 
 // The path the system takes for a folder text: the empty text is the working directory.
@@ -202,6 +203,7 @@ class TSearch {
 
     TNewFilesResult Run(const std::vector<std::string>& excluded) {
         if (GroupEntries() && OpenFolders() && CollectNames()) {
+            CollectWayNames();
             Exclude(excluded);
             ReadFolders();
         }
@@ -322,6 +324,37 @@ class TSearch {
         return true;
     }
 
+    // The names on the way to each watched folder, in the folders they lie in: a folder named
+    // through a link is watched where the link leads, and the link is then not new where it
+    // lies. Each folder text is walked up once, its parents opened as the check opens them.
+    void CollectWayNames() {
+        std::unordered_set<std::string> walked;
+        for (const TFolderText& text : Texts) {
+            if (text.Folder < 0) {
+                continue;
+            }
+            std::string path = Cp1251ToUtf8(CleanFolder(text.Text));
+            while (true) {
+                const TPathParts parts = SplitPath(path);
+                if (parts.Name.empty() || parts.Name == "." || parts.Name == ".." ||
+                    !walked.insert(path).second) {
+                    break;
+                }
+                const std::string_view name = Keep(parts.Name);
+                std::string parent(parts.Directory);
+                if (const TOpenFolder open = OpenFolder(parent, O_PATH); open.Error == 0) {
+                    WayNames[open.Id].insert(name);
+                }
+                path = std::move(parent);
+            }
+        }
+    }
+
+    const TNameSet* WayNamesIn(const TFolderId& id) const {
+        const auto found = WayNames.find(id);
+        return found != WayNames.end() ? &found->second : nullptr;
+    }
+
     // An excluded path counts as written and as its links lead, so that a log named through
     // a link is not reported where it really lies.
     void Exclude(const std::vector<std::string>& excluded) {
@@ -398,6 +431,7 @@ class TSearch {
         size_t passedSeen = 0;
         TFrame root{TDirectoryReader(std::move(open.Fd)), folder.Path, folder.Utf8Path};
         root.Names = &folder.Names;
+        root.WayNames = WayNamesIn(folder.Id);
         Relative = folder.Relative;
         const int error = ReadTree(std::move(root), [&](std::string_view name) {
             if (folder.Passed.contains(name)) {
@@ -444,8 +478,10 @@ class TSearch {
             if (stack.size() == 1) {
                 seen(name);
             }
-            if (!frame.AllNew && frame.Names != nullptr && frame.Names->contains(name)) {
-                continue;
+            if (!frame.AllNew && ((frame.Names != nullptr && frame.Names->contains(name)) ||
+                                  (kind != TDirEntryKind::Directory && frame.WayNames != nullptr &&
+                                   frame.WayNames->contains(name)))) {
+                continue; // listed, excluded, or a link on the way to a watched folder
             }
             if (kind != TDirEntryKind::Directory) {
                 Report(frame, name, KindOf(kind), IsAddable(frame.Reader.Fd(), name.data(), kind));
@@ -475,8 +511,11 @@ class TSearch {
         frame.AllNew = !id || !OnTheWay.contains(*id);
         if (frame.AllNew) {
             Report(parent, name, TNewFileKind::Folder, false);
-        } else if (const auto found = ExcludedNames.find(*id); found != ExcludedNames.end()) {
-            frame.Names = &found->second;
+        } else {
+            if (const auto found = ExcludedNames.find(*id); found != ExcludedNames.end()) {
+                frame.Names = &found->second;
+            }
+            frame.WayNames = WayNamesIn(*id);
         }
         if (parent.Representable) {
             if (std::optional<std::string> cpName = Utf8ToCp1251(name)) {
@@ -614,6 +653,8 @@ class TSearch {
     TFolderIdSet OnTheWay;
     // Excluded names in folders that are not watched.
     std::unordered_map<TFolderId, TNameSet, TFolderIdHash> ExcludedNames;
+    // Names on the way to watched folders, by the folder they lie in.
+    std::unordered_map<TFolderId, TNameSet, TFolderIdHash> WayNames;
     bool Relative = false; // the watched folder being read names its new entries relatively
 };
 

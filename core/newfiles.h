@@ -87,9 +87,10 @@ enum class TEntryStates {
 // - A subfolder is searched through the descriptor of the folder it lies in (openat, links
 //   refused), so that a folder swapped for a link is never entered. A subfolder that is itself
 //   watched is read on its own. One on the way to a watched folder or to an excluded path is
-//   not new, but what else lies in it is. Any other subfolder is new, and so is everything in
-//   it, to any depth. A folder deeper than NewFilesMaxDepth() below its watched folder is not
-//   entered and is unchecked. Full paths may be longer than the system takes.
+//   not new, but what else lies in it is; so is a link through which an entry names its folder. Any
+//   other subfolder is new, and so is everything in it, to any depth. A folder deeper than
+//   NewFilesMaxDepth() below its watched folder is not entered and is unchecked. Full paths may be
+//   longer than the system takes.
 // - A watched folder that cannot be opened, listed or read to its end, or that is not the same
 // folder
 //   when it is read as when the entries were grouped or after it was read, is unchecked. One

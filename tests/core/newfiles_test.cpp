@@ -126,12 +126,13 @@ TEST_F(NewFilesTest, SubfoldersAreSearchedWholeWithoutFollowingLinks) {
           "base/logs/quelt.log", "base/logs/other.txt", "base/empty/.keep"});
     MakeSymlink(dir_ / "outside", dir_ / "base/drop/tolink");
     MakeSocket(dir_ / "base/sock");
+    MakeSymlink(dir_ / "outside", dir_ / "base/way/lnk"); // on the way to a listed file
     std::string chain = "base/chain";
     for (int level = 0; level <= NewFilesMaxDepth(); ++level) {
         MakeDir(dir_ / chain);
         chain += "/c";
     }
-    List({"./a.txt", "./way/inner/i.txt"});
+    List({"./a.txt", "./way/inner/i.txt", "./way/lnk/o.txt"});
     TRecorder recorder;
     const TNewFilesResult result =
         FindNewFiles(list_, {Ansi(dir_ / "base/logs/quelt.log")}, recorder);
@@ -153,7 +154,8 @@ TEST_F(NewFilesTest, SubfoldersAreSearchedWholeWithoutFollowingLinks) {
     ASSERT_EQ(result.Unchecked.size(), 1u);
     EXPECT_EQ(result.Unchecked[0].Path, Ansi(dir_ / chain.substr(0, chain.size() - 2)));
     EXPECT_EQ(result.Unchecked[0].Reason, Ansi("вложенность глубже 128 уровней"));
-    EXPECT_EQ(recorder.Folders, (Names{Ansi(dir_ / "base"), Ansi(dir_ / "base/way/inner")}));
+    EXPECT_EQ(recorder.Folders, (Names{Ansi(dir_ / "base"), Ansi(dir_ / "base/way/inner"),
+                                       Ansi(dir_ / "base/way/lnk")}));
 }
 
 TEST_F(NewFilesTest, RootAsBaseDirectoryGivesTheAddingCommandsNames) {
