@@ -81,14 +81,6 @@ void ShowOrFail(const std::function<void()>& show, TRunOutput& output, TExitCode
     }
 }
 
-// The paths a check never reports as new: the list itself and the log.
-std::vector<std::string> NotNewFiles(const TRunOptions& options) {
-    std::vector<std::string> excluded{VrfFullName(options.CheckFileOption, options.ProgramDir)};
-    if (options.LogEnabled)
-        excluded.push_back(options.LogFileName);
-    return excluded;
-}
-
 // Whether the summary of a finished check is shown, and where: a failed /v /e check goes to the
 // window where there is a display; /e /c without a delay ends at once; /c alone ends a failed
 // check without a word.
@@ -186,7 +178,8 @@ TUnattendedCheck RunUnattendedCheck(const TRunOptions& options, bool headless, T
     TCheckOptions checkOptions;
     checkOptions.ReportNewFiles = options.ReportNewFiles;
     if (checkOptions.ReportNewFiles)
-        checkOptions.NotNewFiles = NotNewFiles(options);
+        checkOptions.NotNewFiles =
+            NeverNewFiles(VrfFullName(options.CheckFileOption, options.ProgramDir), options);
     checkOptions.PublicKeyFile = options.PublicKeyFile;
     checkOptions.ListFile = fileName;
     TQuietCheck observer;

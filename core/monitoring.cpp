@@ -289,11 +289,19 @@ std::string CheckReportJson(const TVerItemList& list, const std::string& listFil
             object["computed"] = LowerHex(entry.Computed);
         failures.push_back(std::move(object));
     }
+    // A new entry names its kind: a hidden file, a link or a folder is told from a file.
+    const auto newEntry = [&](std::string_view name, std::string_view path, TNewFileKind kind) {
+        TJson object = Failure(name, path, kNewFile, Text(kMsgNewFile));
+        object["kind"] = NewFileKindKeyword(kind);
+        failures.push_back(std::move(object));
+    };
     for (const TNewFile& file : report.NewFiles.Files)
-        failures.push_back(
-            Failure(Text(file.ListName), Text(file.Path), kNewFile, Text(kMsgNewFile)));
-    for (const std::string& path : report.NewFiles.Unrepresentable)
-        failures.push_back(Failure(path, path, kNewFile, Text(kMsgNewFile)));
+        newEntry(Text(file.ListName), Text(file.Path), file.Kind);
+    const TNewFilesResult& found = report.NewFiles;
+    for (size_t i = 0; i < found.Unrepresentable.size(); ++i)
+        newEntry(found.Unrepresentable[i], found.Unrepresentable[i],
+                 i < found.UnrepresentableKinds.size() ? found.UnrepresentableKinds[i]
+                                                       : TNewFileKind::File);
     for (const TUncheckedFolder& folder : report.NewFiles.Unchecked)
         failures.push_back(
             Failure(Text(folder.Path), Text(folder.Path), kUncheckedFolder, Text(folder.Reason)));

@@ -24,8 +24,12 @@
 namespace {
 
 constexpr int kTurnEvery = 1024;
+constexpr int kMaxDepth = 128;
 // Why a folder that is not the one the entries lie in is unchecked.
 constexpr std::string_view kChangedMeanwhile = Cp1251Text<"изменилась во время поиска">;
+// Why a folder nested deeper than kMaxDepth is unchecked.
+constexpr std::string_view kTooDeep = Cp1251Text<"вложенность глубже 128 уровней">;
+static_assert(kMaxDepth == 128, "kTooDeep names the depth");
 
 // Hash and equality that let string views look up strings without building one.
 struct TTextHash {
@@ -89,6 +93,59 @@ struct TFolderIdHash {
                                      static_cast<uint64_t>(id.Device));
     }
 };
+using TFolderIdSet = std::unordered_set<TFolderId, TFolderIdHash>;
+
+// The identity of an open folder; none when the descriptor cannot be examined.
+std::optional<TFolderId> IdOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    return TFolderId{st.st_dev, st.st_ino};
+}
+
+TNewFileKind KindOf(TDirEntryKind kind) {
+    switch (kind) {
+    case TDirEntryKind::Directory:
+        return TNewFileKind::Folder;
+    case TDirEntryKind::File:
+        return TNewFileKind::File;
+    case TDirEntryKind::Link:
+        return TNewFileKind::Link;
+    case TDirEntryKind::Fifo:
+        return TNewFileKind::Fifo;
+    case TDirEntryKind::Socket:
+        return TNewFileKind::Socket;
+    case TDirEntryKind::Device:
+        return TNewFileKind::Device;
+    case TDirEntryKind::Other:
+        break;
+    }
+    return TNewFileKind::Other;
+}
+
+// Whether the adding command would add the entry: a regular file, or a link that leads to one
+// (the link is only examined, never opened).
+bool IsAddable(int dirFd, const char* name, TDirEntryKind kind) {
+    if (kind == TDirEntryKind::File) {
+        return true;
+    }
+    struct stat st {};
+    return kind == TDirEntryKind::Link && ::fstatat(dirFd, name, &st, 0) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+// One folder being read below a watched folder, or the watched folder itself.
+struct TFrame {
+    TDirectoryReader Reader;
+    std::string Path;                   // CP1251, as new entries in it are written
+    std::string Utf8Path;               // the same, as the file system takes it
+    bool Representable = true;          // CP1251 can write Path
+    bool AllNew = false;                // a new folder: everything in it is new
+    const TNameSet* Names = nullptr;    // names in it that are never new
+    const TNameSet* WayNames = nullptr; // names of links on the way to watched folders
+    int Depth = 0;                      // levels below the watched folder
+};
 
 // The path the system takes for a folder text: the empty text is the working directory.
 const char* OpenablePath(const std::string& utf8Path) {
@@ -146,12 +203,13 @@ class TSearch {
 
     TNewFilesResult Run(const std::vector<std::string>& excluded) {
         if (GroupEntries() && OpenFolders() && CollectNames()) {
+            CollectWayNames();
             Exclude(excluded);
             ReadFolders();
         }
         std::sort(Result.Files.begin(), Result.Files.end(),
                   [](const TNewFile& a, const TNewFile& b) { return a.ListName < b.ListName; });
-        std::sort(Result.Unrepresentable.begin(), Result.Unrepresentable.end());
+        SortUnrepresentable();
         SortUnchecked();
         return std::move(Result);
     }
@@ -236,6 +294,7 @@ class TSearch {
             const auto [found, added] =
                 FolderOfId.emplace(open.Id, static_cast<int>(Folders.size()));
             if (added) {
+                MarkWayTo(open.Fd.Get(), open.Id);
                 TFolder& folder = Folders.emplace_back();
                 folder.Path = FolderPath(text);
                 folder.Utf8Path = Cp1251ToUtf8(folder.Path);
@@ -265,6 +324,37 @@ class TSearch {
         return true;
     }
 
+    // The names on the way to each watched folder, in the folders they lie in: a folder named
+    // through a link is watched where the link leads, and the link is then not new where it
+    // lies. Each folder text is walked up once, its parents opened as the check opens them.
+    void CollectWayNames() {
+        std::unordered_set<std::string> walked;
+        for (const TFolderText& text : Texts) {
+            if (text.Folder < 0) {
+                continue;
+            }
+            std::string path = Cp1251ToUtf8(CleanFolder(text.Text));
+            while (true) {
+                const TPathParts parts = SplitPath(path);
+                if (parts.Name.empty() || parts.Name == "." || parts.Name == ".." ||
+                    !walked.insert(path).second) {
+                    break;
+                }
+                const std::string_view name = Keep(parts.Name);
+                std::string parent(parts.Directory);
+                if (const TOpenFolder open = OpenFolder(parent, O_PATH); open.Error == 0) {
+                    WayNames[open.Id].insert(name);
+                }
+                path = std::move(parent);
+            }
+        }
+    }
+
+    const TNameSet* WayNamesIn(const TFolderId& id) const {
+        const auto found = WayNames.find(id);
+        return found != WayNames.end() ? &found->second : nullptr;
+    }
+
     // An excluded path counts as written and as its links lead, so that a log named through
     // a link is not reported where it really lies.
     void Exclude(const std::vector<std::string>& excluded) {
@@ -279,13 +369,36 @@ class TSearch {
         }
     }
 
+    // The excluded name in its folder, and the way to that folder, which is then not new.
     void ExcludeUtf8(std::string_view utf8Path) {
         const TOpenFolder open = OpenFolder(OpenableDirectoryOf(utf8Path), O_PATH);
         if (open.Error != 0) {
             return;
         }
+        const std::string_view name = Keep(NameOf(utf8Path));
         if (const auto found = FolderOfId.find(open.Id); found != FolderOfId.end()) {
-            Folders[static_cast<size_t>(found->second)].Names.insert(Keep(NameOf(utf8Path)));
+            Folders[static_cast<size_t>(found->second)].Names.insert(name);
+        } else {
+            ExcludedNames[open.Id].insert(name);
+        }
+        MarkWayTo(open.Fd.Get(), open.Id);
+    }
+
+    // Marks the folder open on `fd` and every folder above it, up to the root or to one
+    // marked before, as on the way to something listed: found below a watched folder, such a
+    // folder is read but is not new itself.
+    void MarkWayTo(int fd, TFolderId id) {
+        TFd parent;
+        while (OnTheWay.insert(id).second) {
+            TFd up(::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            const std::optional<TFolderId> upId =
+                up.Get() >= 0 ? IdOf(up.Get()) : std::optional<TFolderId>{};
+            if (!upId || *upId == id) { // the root is its own parent
+                return;
+            }
+            parent = std::move(up);
+            fd = parent.Get();
+            id = *upId;
         }
     }
 
@@ -295,7 +408,7 @@ class TSearch {
         const int count = static_cast<int>(Folders.size());
         for (int i = 0; i < count; ++i) {
             const TFolder& folder = Folders[static_cast<size_t>(i)];
-            const TOpenFolder open = OpenFolder(folder.Utf8Path, O_RDONLY);
+            TOpenFolder open = OpenFolder(folder.Utf8Path, O_RDONLY);
             Observer.FolderStarting(i, count, folder.Path);
             if (!Turn()) {
                 return;
@@ -304,32 +417,27 @@ class TSearch {
                 CannotOpen(folder.Path, !folder.Passed.empty(), open.Error);
             } else if (open.Id != folder.Id) {
                 Unchecked(folder.Path, std::string(kChangedMeanwhile));
-            } else if (!ReadFolder(folder, open)) {
+            } else if (!ReadFolder(folder, std::move(open))) {
                 return;
             }
         }
     }
 
-    // Reports the new files of an opened folder. The folder is unchecked when its listing
-    // fails, when its path no longer leads to it afterwards, or when it lacks an entry that
-    // has just passed the check (the folder the check read is not this one). False when the
-    // observer stopped the search.
-    bool ReadFolder(const TFolder& folder, const TOpenFolder& open) {
+    // Reports the new entries of an opened folder and of the subfolders below it. The folder
+    // is unchecked when its listing fails, when its path no longer leads to it afterwards, or
+    // when it lacks an entry that has just passed the check (the folder the check read is not
+    // this one). False when the observer stopped the search.
+    bool ReadFolder(const TFolder& folder, TOpenFolder open) {
         size_t passedSeen = 0;
-        const int error =
-            ForEachDirectoryEntry(open.Fd.Get(), [&](std::string_view name, TDirEntryKind kind) {
-                if (!Step()) {
-                    return false;
-                }
-                if (folder.Passed.contains(name)) {
-                    ++passedSeen;
-                }
-                if (kind == TDirEntryKind::File && name.front() != '.' &&
-                    !folder.Names.contains(name)) {
-                    Report(folder, name);
-                }
-                return true;
-            });
+        TFrame root{TDirectoryReader(std::move(open.Fd)), folder.Path, folder.Utf8Path};
+        root.Names = &folder.Names;
+        root.WayNames = WayNamesIn(folder.Id);
+        Relative = folder.Relative;
+        const int error = ReadTree(std::move(root), [&](std::string_view name) {
+            if (folder.Passed.contains(name)) {
+                ++passedSeen;
+            }
+        });
         if (Result.Stopped) {
             return false;
         }
@@ -339,6 +447,106 @@ class TSearch {
             Unchecked(folder.Path, std::string(kChangedMeanwhile));
         }
         return true;
+    }
+
+    // Reads `root` and, depth first, the subfolders below it that are not watched, each through
+    // its parent's descriptor; `seen` is shown every entry of `root` itself. The stack holds
+    // one open folder per level. Returns the error of reading `root` (a subfolder's is reported
+    // as its own unchecked folder); 0 also when the observer stopped the search.
+    int ReadTree(TFrame root, const std::function<void(std::string_view)>& seen) {
+        std::vector<TFrame> stack;
+        stack.push_back(std::move(root));
+        int rootError = 0;
+        while (!stack.empty()) {
+            TFrame& frame = stack.back();
+            std::string_view name;
+            TDirEntryKind kind{};
+            if (!frame.Reader.Next(name, kind)) {
+                if (const int error = frame.Reader.Error(); error != 0) {
+                    if (stack.size() == 1) {
+                        rootError = error;
+                    } else {
+                        UncheckedFrame(frame, SystemErrorText(error));
+                    }
+                }
+                stack.pop_back();
+                continue;
+            }
+            if (!Step()) {
+                return 0;
+            }
+            if (stack.size() == 1) {
+                seen(name);
+            }
+            if (!frame.AllNew && ((frame.Names != nullptr && frame.Names->contains(name)) ||
+                                  (kind != TDirEntryKind::Directory && frame.WayNames != nullptr &&
+                                   frame.WayNames->contains(name)))) {
+                continue; // listed, excluded, or a link on the way to a watched folder
+            }
+            if (kind != TDirEntryKind::Directory) {
+                Report(frame, name, KindOf(kind), IsAddable(frame.Reader.Fd(), name.data(), kind));
+                continue;
+            }
+            if (std::optional<TFrame> below = EnterSubfolder(frame, name)) {
+                stack.push_back(std::move(*below));
+            }
+        }
+        return rootError;
+    }
+
+    // The subfolder `name` of `parent`, opened to be read, unless it is watched (read on its
+    // own) or cannot be read (unchecked). A new subfolder is reported here.
+    std::optional<TFrame> EnterSubfolder(const TFrame& parent, std::string_view name) {
+        const int parentFd = parent.Reader.Fd();
+        const TFd way(
+            ::openat(parentFd, name.data(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const int wayError = errno;
+        const std::optional<TFolderId> id =
+            way.Get() >= 0 ? IdOf(way.Get()) : std::optional<TFolderId>{};
+        if (id && FolderOfId.contains(*id)) {
+            return std::nullopt;
+        }
+        TFrame frame{TDirectoryReader(TFd()), {}, JoinPath(parent.Utf8Path, name)};
+        frame.Depth = parent.Depth + 1;
+        frame.AllNew = !id || !OnTheWay.contains(*id);
+        if (frame.AllNew) {
+            Report(parent, name, TNewFileKind::Folder, false);
+        } else {
+            if (const auto found = ExcludedNames.find(*id); found != ExcludedNames.end()) {
+                frame.Names = &found->second;
+            }
+            frame.WayNames = WayNamesIn(*id);
+        }
+        if (parent.Representable) {
+            if (std::optional<std::string> cpName = Utf8ToCp1251(name)) {
+                frame.Path = JoinPath(parent.Path, *cpName);
+            } else {
+                frame.Representable = false;
+            }
+        } else {
+            frame.Representable = false;
+        }
+        if (!id) {
+            UncheckedFrame(frame, SystemErrorText(way.Get() < 0 ? wayError : EIO));
+            return std::nullopt;
+        }
+        if (frame.Depth > kMaxDepth) {
+            UncheckedFrame(frame, std::string(kTooDeep));
+            return std::nullopt;
+        }
+        // The folder the way leads to, opened for reading: the one whose identity was taken.
+        frame.Reader =
+            TDirectoryReader(TFd(::openat(way.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+        if (const int error = frame.Reader.Error(); error != 0) {
+            UncheckedFrame(frame, SystemErrorText(error));
+            return std::nullopt;
+        }
+        return frame;
+    }
+
+    void UncheckedFrame(const TFrame& frame, std::string reason) {
+        Unchecked(frame.Representable ? frame.Path : Utf8ToCp1251Lossy(frame.Utf8Path),
+                  std::move(reason));
     }
 
     static bool StillLeadsTo(const std::string& utf8Path, const TFolderId& id) {
@@ -371,20 +579,43 @@ class TSearch {
                       folders.end());
     }
 
-    void Report(const TFolder& folder, std::string_view utf8Name) {
-        const std::optional<std::string> name = Utf8ToCp1251(utf8Name);
+    void Report(const TFrame& frame, std::string_view utf8Name, TNewFileKind kind, bool addable) {
+        const std::optional<std::string> name =
+            frame.Representable ? Utf8ToCp1251(utf8Name) : std::nullopt;
         if (!name) {
-            Result.Unrepresentable.push_back(JoinPath(folder.Utf8Path, utf8Name));
+            Result.Unrepresentable.push_back(JoinPath(frame.Utf8Path, utf8Name));
+            Result.UnrepresentableKinds.push_back(kind);
             return;
         }
-        TNewFile file{JoinPath(folder.Path, *name), {}};
-        if (folder.Relative) {
+        TNewFile file{JoinPath(frame.Path, *name), {}, kind, addable};
+        if (Relative) {
             file.ListName = RelativeName(file.Path, List.BaseDir);
         }
         if (file.ListName.empty()) {
             file.ListName = file.Path;
         }
         Result.Files.push_back(std::move(file));
+    }
+
+    // Unrepresentable names sorted, each keeping its kind.
+    void SortUnrepresentable() {
+        std::vector<size_t> order(Result.Unrepresentable.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        const std::vector<std::string>& paths = Result.Unrepresentable;
+        std::sort(order.begin(), order.end(),
+                  [&paths](size_t a, size_t b) { return paths[a] < paths[b]; });
+        std::vector<std::string> sortedPaths;
+        std::vector<TNewFileKind> sortedKinds;
+        sortedPaths.reserve(order.size());
+        sortedKinds.reserve(order.size());
+        for (const size_t i : order) {
+            sortedPaths.push_back(std::move(Result.Unrepresentable[i]));
+            sortedKinds.push_back(Result.UnrepresentableKinds[i]);
+        }
+        Result.Unrepresentable = std::move(sortedPaths);
+        Result.UnrepresentableKinds = std::move(sortedKinds);
     }
 
     // The entry's name as the file system takes it. The name ends the resolved path, so it
@@ -418,6 +649,13 @@ class TSearch {
     std::vector<TEntryName> Entries;
     std::vector<TFolder> Folders;
     std::unordered_map<TFolderId, int, TFolderIdHash> FolderOfId;
+    // Folders on the way to a watched folder or to an excluded path, those themselves included.
+    TFolderIdSet OnTheWay;
+    // Excluded names in folders that are not watched.
+    std::unordered_map<TFolderId, TNameSet, TFolderIdHash> ExcludedNames;
+    // Names on the way to watched folders, by the folder they lie in.
+    std::unordered_map<TFolderId, TNameSet, TFolderIdHash> WayNames;
+    bool Relative = false; // the watched folder being read names its new entries relatively
 };
 
 } // namespace
@@ -429,4 +667,41 @@ TNewFilesResult FindNewFiles(const TVerItemList& list, const std::vector<std::st
 
 int NewFilesTurnEvery() {
     return kTurnEvery;
+}
+
+std::vector<std::string> NeverNewFiles(const std::string& listFile, const TRunOptions& options) {
+    std::vector<std::string> excluded{listFile, listFile + ".sig"};
+    if (options.LogEnabled) {
+        excluded.push_back(options.LogFileName);
+    }
+    for (const std::string* report : {&options.JsonReportFile, &options.MetricsFile}) {
+        if (!report->empty()) {
+            excluded.push_back(*report);
+        }
+    }
+    return excluded;
+}
+
+int NewFilesMaxDepth() {
+    return kMaxDepth;
+}
+
+std::string_view NewFileKindKeyword(TNewFileKind kind) {
+    switch (kind) {
+    case TNewFileKind::File:
+        return "file";
+    case TNewFileKind::Link:
+        return "link";
+    case TNewFileKind::Folder:
+        return "folder";
+    case TNewFileKind::Fifo:
+        return "fifo";
+    case TNewFileKind::Socket:
+        return "socket";
+    case TNewFileKind::Device:
+        return "device";
+    case TNewFileKind::Other:
+        break;
+    }
+    return "other";
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -29,13 +30,23 @@ bool IsHidden(const Entry& entry) {
 }
 
 TDirEntryKind KindOfMode(mode_t mode) {
-    if (S_ISDIR(mode)) {
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
         return TDirEntryKind::Directory;
-    }
-    if (S_ISLNK(mode)) {
+    case S_IFREG:
+        return TDirEntryKind::File;
+    case S_IFLNK:
         return TDirEntryKind::Link;
+    case S_IFIFO:
+        return TDirEntryKind::Fifo;
+    case S_IFSOCK:
+        return TDirEntryKind::Socket;
+    case S_IFCHR:
+    case S_IFBLK:
+        return TDirEntryKind::Device;
+    default:
+        return TDirEntryKind::Other;
     }
-    return S_ISREG(mode) ? TDirEntryKind::File : TDirEntryKind::Other;
 }
 
 // The entry's kind from its listed type; only an unknown type costs a look at the entry.
@@ -47,6 +58,13 @@ TDirEntryKind KindOfEntry(int dirFd, const dirent& ent) {
         return TDirEntryKind::File;
     case DT_LNK:
         return TDirEntryKind::Link;
+    case DT_FIFO:
+        return TDirEntryKind::Fifo;
+    case DT_SOCK:
+        return TDirEntryKind::Socket;
+    case DT_CHR:
+    case DT_BLK:
+        return TDirEntryKind::Device;
     case DT_UNKNOWN: { // some file systems do not report the type
         struct stat st {};
         return ::fstatat(dirFd, ent.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? KindOfMode(st.st_mode)
@@ -362,24 +380,71 @@ class Search {
 
 int ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit) {
     // A stream of its own on a duplicate, so that closing it leaves the caller's descriptor
-    // open; the duplicate shares the read position, which the rewind sets to the start.
-    const DirHandle dir = StreamOf(TFd(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0)));
-    if (!dir) {
-        return errno;
+    // open; the duplicate shares the read position, which the reader sets to the start.
+    TDirectoryReader reader(TFd(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0)));
+    std::string_view name;
+    TDirEntryKind kind{};
+    while (reader.Next(name, kind)) {
+        if (!visit(name, kind)) {
+            return 0;
+        }
     }
-    ::rewinddir(dir.get());
+    return reader.Error();
+}
+
+TDirectoryReader::TDirectoryReader(TFd fd) {
+    if (fd.Get() < 0) {
+        Failure = errno != 0 ? errno : EBADF; // why the descriptor could not be had
+        return;
+    }
+    Dir = ::fdopendir(fd.Get());
+    if (Dir == nullptr) {
+        Failure = errno;
+        return;
+    }
+    fd.Release();
+    ::rewinddir(Dir);
+}
+
+TDirectoryReader::~TDirectoryReader() {
+    if (Dir != nullptr) {
+        ::closedir(Dir);
+    }
+}
+
+TDirectoryReader::TDirectoryReader(TDirectoryReader&& other) noexcept
+    : Dir(std::exchange(other.Dir, nullptr)), Failure(other.Failure) {}
+
+TDirectoryReader& TDirectoryReader::operator=(TDirectoryReader&& other) noexcept {
+    if (this != &other) {
+        if (Dir != nullptr) {
+            ::closedir(Dir);
+        }
+        Dir = std::exchange(other.Dir, nullptr);
+        Failure = other.Failure;
+    }
+    return *this;
+}
+
+int TDirectoryReader::Fd() const {
+    return Dir != nullptr ? ::dirfd(Dir) : -1;
+}
+
+bool TDirectoryReader::Next(std::string_view& name, TDirEntryKind& kind) {
+    if (Dir == nullptr || Failure != 0) {
+        return false;
+    }
     while (true) {
         errno = 0; // the end of the listing and a failure both return null
-        const dirent* ent = ::readdir(dir.get());
+        const dirent* ent = ::readdir(Dir);
         if (ent == nullptr) {
-            return errno;
+            Failure = errno;
+            return false;
         }
-        const std::string_view name = ent->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        if (!visit(name, KindOfEntry(dirFd, *ent))) {
-            return 0;
+        name = ent->d_name;
+        if (name != "." && name != "..") {
+            kind = KindOfEntry(::dirfd(Dir), *ent);
+            return true;
         }
     }
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include "util/fd.h"
+
+#include <dirent.h>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,7 +38,10 @@ enum class TDirEntryKind {
     Directory, // a real directory, never a link to one
     File,      // a regular file, never a link to one
     Link,      // a symbolic link, not followed
-    Other,     // FIFOs, sockets, devices, entries gone before they could be examined
+    Fifo,      // a named pipe
+    Socket,    // a socket
+    Device,    // a character or block device
+    Other,     // an entry of another type, or one gone before it could be examined
 };
 
 // Receives one entry: its name (the file system's bytes; the view ends in a zero byte and
@@ -48,3 +54,30 @@ using TDirEntryVisitor = std::function<bool(std::string_view name, TDirEntryKind
 // number: the directory cannot be read, or reading it failed part way (the entries read before
 // were handed over).
 int ForEachDirectoryEntry(int dirFd, const TDirEntryVisitor& visit);
+
+// Reads a directory entry by entry, from its start, once, through a descriptor it owns; the
+// descriptor also opens the entries (openat), so that the directory read is the one they lie
+// in. Memory stays one stream's buffer whatever the directory's size.
+class TDirectoryReader {
+  public:
+    // Takes `fd`, open on a directory for reading; Error() is the system's error number when
+    // no stream could be made of it.
+    explicit TDirectoryReader(TFd fd);
+    ~TDirectoryReader();
+    TDirectoryReader(const TDirectoryReader&) = delete;
+    TDirectoryReader& operator=(const TDirectoryReader&) = delete;
+    TDirectoryReader(TDirectoryReader&&) noexcept;
+    TDirectoryReader& operator=(TDirectoryReader&&) noexcept;
+
+    // The directory's descriptor; -1 when it is not open.
+    int Fd() const;
+    // 0, or the system's error number: the stream could not be made, or a read failed.
+    int Error() const { return Failure; }
+    // The next entry except "." and ".." (`name` ends in a zero byte and lives until the next
+    // call); false at the end of the listing or after a failure, which Error() then tells.
+    bool Next(std::string_view& name, TDirEntryKind& kind);
+
+  private:
+    DIR* Dir = nullptr;
+    int Failure = 0;
+};

@@ -97,11 +97,12 @@ class MonitoringReport : public ::testing::Test {
                            {3, TEntryOutcome::Unreadable, EACCES, {}},
                            {4, TEntryOutcome::NotCalculated, 0, {}}};
         Report.NewFilesSearched = true;
-        Report.NewFiles.Files = {{Dir / "extra.txt", "./extra.txt"}};
+        Report.NewFiles.Files = {{Dir / "extra.txt", "./extra.txt"},
+                                 {Dir / "hidden", "./hidden", TNewFileKind::Link, false}};
         Report.NewFiles.Unchecked = {{Dir / "locked", "Permission denied"}};
         Report.ListHash = TListHashVerdict::Altered;
         Report.Checked = 5;
-        Report.Errors = 7;
+        Report.Errors = 8;
     }
 
     TempDir Dir;
@@ -153,25 +154,26 @@ TEST_F(MonitoringReport, AFailureGivesEachFailedEntryNewFileAndFolderWithItsValu
     EXPECT_EQ(j["list_hash"], "altered");
     EXPECT_EQ(j["new_files_searched"], true);
     const json counts = {
-        {"entries", 5},     {"checked", 5}, {"errors", 7},          {"intact", 1},
+        {"entries", 5},     {"checked", 5}, {"errors", 8},          {"intact", 1},
         {"altered", 1},     {"missing", 1}, {"not_calculated", 1},  {"unreadable", 1},
-        {"not_reached", 0}, {"new", 1},     {"unchecked_folder", 1}};
+        {"not_reached", 0}, {"new", 2},     {"unchecked_folder", 1}};
     EXPECT_EQ(j["counts"], counts);
 
     struct TExpected {
-        std::string Name, Path, Outcome, Reason, Stored, Computed; // empty: absent
+        std::string Name, Path, Outcome, Reason, Stored, Computed, Kind; // empty: absent
     };
     const TExpected expected[] = {
         {"./altered.txt", Dir / "altered.txt", "altered", "файл искажен", Stored["./altered.txt"],
-         Sha256sum(Dir / "altered.txt")},
+         Sha256sum(Dir / "altered.txt"), ""},
         {"./missing.txt", Dir / "missing.txt", "missing", "файл не найден", Stored["./missing.txt"],
-         ""},
+         "", ""},
         {"./unreadable.txt", Dir / "unreadable.txt", "unreadable",
-         "ошибка расчета Хэш-функции: Permission denied", Stored["./unreadable.txt"], ""},
+         "ошибка расчета Хэш-функции: Permission denied", Stored["./unreadable.txt"], "", ""},
         {"./new.txt", Dir / "new.txt", "not_calculated", "значение Хэш-функции не рассчитано", "",
-         ""},
-        {"./extra.txt", Dir / "extra.txt", "new", "новый файл", "", ""},
-        {Dir / "locked", Dir / "locked", "unchecked_folder", "Permission denied", "", ""},
+         "", ""},
+        {"./extra.txt", Dir / "extra.txt", "new", "новый файл", "", "", "file"},
+        {"./hidden", Dir / "hidden", "new", "новый файл", "", "", "link"},
+        {Dir / "locked", Dir / "locked", "unchecked_folder", "Permission denied", "", "", ""},
     };
     ASSERT_EQ(j["failures"].size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -183,6 +185,7 @@ TEST_F(MonitoringReport, AFailureGivesEachFailedEntryNewFileAndFolderWithItsValu
         EXPECT_EQ(f["reason"], e.Reason) << i;
         EXPECT_EQ(f.value("stored", ""), e.Stored) << i;
         EXPECT_EQ(f.value("computed", ""), e.Computed) << i;
+        EXPECT_EQ(f.value("kind", ""), e.Kind) << i;
     }
     EXPECT_EQ(Stored["./altered.txt"].size(), 64u);
 }
@@ -288,12 +291,12 @@ TEST_F(MonitoringReport, MetricsAreWellFormedLabelledAndEscaped) {
         {"quelt_last_run_success ", 0},
         {"quelt_last_run_exit_code ", 1},
         {"quelt_files_checked ", 5},
-        {"quelt_errors ", 7},
+        {"quelt_errors ", 8},
         {"quelt_errors_by_outcome altered", 1},
         {"quelt_errors_by_outcome missing", 1},
         {"quelt_errors_by_outcome not_calculated", 1},
         {"quelt_errors_by_outcome unreadable", 1},
-        {"quelt_errors_by_outcome new", 1},
+        {"quelt_errors_by_outcome new", 2},
         {"quelt_errors_by_outcome unchecked_folder", 1},
         {"quelt_errors_by_outcome list_hash", 1},
     };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -98,15 +99,63 @@ TEST_F(NewFilesTest, FilesBesideListedOnesNamedAsTheirFolderIsListed) {
     Names listNames;
     for (const TNewFile& file : result.Files) {
         paths.push_back(file.Path);
-        listNames.push_back(file.ListName);
+        listNames.push_back(file.ListName + " " + std::string(NewFileKindKeyword(file.Kind)) +
+                            (file.Addable ? "+" : ""));
     }
-    EXPECT_EQ(listNames, (Names{"./new.txt", "./rel/r2.txt", Ansi("./Новый.txt"), abs + "/e.txt",
-                                base + "/mixed/m3.txt"}));
-    EXPECT_EQ(paths, (Names{base + "/new.txt", base + "/rel/r2.txt", base + Ansi("/Новый.txt"),
-                            abs + "/e.txt", base + "/mixed/m3.txt"}));
+    // Hidden names, links, pipes and subfolders are new too; "+" marks what may be added.
+    EXPECT_EQ(listNames, (Names{"./.hidden file+", "./dangling.txt link", "./link.txt link+",
+                                "./new.txt file+", "./pipe fifo", "./rel/r2.txt file+",
+                                "./sub folder", "./sub/deeper.txt file+", Ansi("./Новый.txt file+"),
+                                abs + "/e.txt file+", base + "/mixed/m3.txt file+"}));
+    EXPECT_EQ(paths, (Names{base + "/.hidden", base + "/dangling.txt", base + "/link.txt",
+                            base + "/new.txt", base + "/pipe", base + "/rel/r2.txt", base + "/sub",
+                            base + "/sub/deeper.txt", base + Ansi("/Новый.txt"), abs + "/e.txt",
+                            base + "/mixed/m3.txt"}));
     EXPECT_EQ(result.Unrepresentable, Names{dir_ / "base/日本.txt"});
     EXPECT_FALSE(result.Stopped);
     EXPECT_EQ(recorder.Folders, (Names{base, base + "/rel", base + "/mixed", abs}));
+}
+
+// Below a watched folder every folder is read through its parent's descriptor: a new one is
+// reported with all it holds, links are never entered, a watched subfolder is read on its own,
+// and one on the way to a listed or excluded file is read without being new itself. Depth is
+// bounded: a deeper folder is reported unchecked.
+TEST_F(NewFilesTest, SubfoldersAreSearchedWholeWithoutFollowingLinks) {
+    Make({"base/a.txt", "base/drop/x/y/z.txt", "base/drop/.h/secret", "outside/o.txt",
+          "base/way/extra.txt", "base/way/inner/i.txt", "base/way/inner/i2.txt",
+          "base/logs/quelt.log", "base/logs/other.txt", "base/empty/.keep"});
+    MakeSymlink(dir_ / "outside", dir_ / "base/drop/tolink");
+    MakeSocket(dir_ / "base/sock");
+    MakeSymlink(dir_ / "outside", dir_ / "base/way/lnk"); // on the way to a listed file
+    std::string chain = "base/chain";
+    for (int level = 0; level <= NewFilesMaxDepth(); ++level) {
+        MakeDir(dir_ / chain);
+        chain += "/c";
+    }
+    List({"./a.txt", "./way/inner/i.txt", "./way/lnk/o.txt"});
+    TRecorder recorder;
+    const TNewFilesResult result =
+        FindNewFiles(list_, {Ansi(dir_ / "base/logs/quelt.log")}, recorder);
+
+    Names found;
+    for (const TNewFile& file : result.Files)
+        if (!file.ListName.starts_with("./chain"))
+            found.push_back(file.ListName + " " + std::string(NewFileKindKeyword(file.Kind)));
+    EXPECT_EQ(found, (Names{"./drop folder", "./drop/.h folder", "./drop/.h/secret file",
+                            "./drop/tolink link", "./drop/x folder", "./drop/x/y folder",
+                            "./drop/x/y/z.txt file", "./empty folder", "./empty/.keep file",
+                            "./logs/other.txt file", "./sock socket", "./way/extra.txt file",
+                            "./way/inner/i2.txt file"}));
+    // The chain's folders down to the limit are new; the one past it is not entered.
+    const auto chained =
+        std::count_if(result.Files.begin(), result.Files.end(),
+                      [](const TNewFile& file) { return file.ListName.starts_with("./chain"); });
+    EXPECT_EQ(chained, NewFilesMaxDepth() + 1);
+    ASSERT_EQ(result.Unchecked.size(), 1u);
+    EXPECT_EQ(result.Unchecked[0].Path, Ansi(dir_ / chain.substr(0, chain.size() - 2)));
+    EXPECT_EQ(result.Unchecked[0].Reason, Ansi("вложенность глубже 128 уровней"));
+    EXPECT_EQ(recorder.Folders, (Names{Ansi(dir_ / "base"), Ansi(dir_ / "base/way/inner"),
+                                       Ansi(dir_ / "base/way/lnk")}));
 }
 
 TEST_F(NewFilesTest, RootAsBaseDirectoryGivesTheAddingCommandsNames) {

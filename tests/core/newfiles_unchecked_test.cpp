@@ -153,7 +153,11 @@ TEST_F(NewFilesUncheckedTest, RelativeBaseDirectoryWatchesFoldersOfTheWorkingDir
     };
     const std::vector<Case> cases = {
         {"data", ".", {"./a.txt", "./sub/./b.txt"}, {"new ./new.txt", "new ./sub/new.txt"}},
-        {"", "data", {"./a.txt"}, {"new ./new.txt"}},
+        // The unlisted subfolder is new, with all it holds.
+        {"",
+         "data",
+         {"./a.txt"},
+         {"new ./new.txt", "new ./sub", "new ./sub/b.txt", "new ./sub/new.txt"}},
         // Written without a leading ".", an entry is a path of its own, as is its new file.
         {"data", ".", {"a.txt", "sub/b.txt"}, {"new new.txt", "new sub/new.txt"}},
     };

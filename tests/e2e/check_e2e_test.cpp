@@ -180,23 +180,28 @@ TEST_F(CheckRun, NewFilesBesideTheListedOnesFailTheCheckOnlyWithN) {
     EXPECT_EQ(RunProgram({"/f" + Vrf, "/v", "/n", "/l" + log, "/q"}).exitCode, 0) << "intact";
     ExpectOneEntry(LogEntries(ReadAll(log)), "СООБЩЕНИЕ", Success());
 
+    // The log lies among the watched files and is never new; a hidden file, a new subfolder and
+    // what it holds are.
     MakeFile(Dir / "data/new.txt", "dropped");
     MakeFile(Dir / "data/.hidden", "hidden");
     MakeDir(Dir / "data/sub");
-    MakeFile(Dir / "data/sub/deeper.txt", "not searched");
+    MakeFile(Dir / "data/sub/deeper.txt", "deeper");
+    std::string newLines;
+    for (const char* name : {".hidden", "new.txt", "sub", "sub/deeper.txt"}) {
+        newLines += '\n';
+        newLines.append(Dir / (std::string("data/") + name)).append(" : новый файл");
+    }
     EXPECT_EQ(RunProgram({"/f" + Vrf, "/v", "/n", "/l" + log, "/q"}).exitCode, 1);
-    ExpectOneEntry(LogEntries(ReadAll(log)), "ОШИБКА",
-                   Failure(2, 1, Dir / "data/new.txt" + " : новый файл"));
+    ExpectOneEntry(LogEntries(ReadAll(log)), "ОШИБКА", Failure(2, 4, newLines.substr(1)));
 
     const ProgramRun without = RunProgram({"/f" + Vrf, "/v", "/l" + log, "/q"});
     EXPECT_EQ(without.exitCode, 0);
     ExpectOneEntry(LogEntries(ReadAll(log)), "СООБЩЕНИЕ", Success());
 
-    // An altered file and a new one: both lines, two errors, entries first.
+    // An altered file and the new ones: every line, one error each, entries first.
     MakeFile(Dir / "data/a.txt", "changed");
     EXPECT_EQ(RunProgram({"/f" + Vrf, "/v", "/n", "/l" + log, "/q"}).exitCode, 1);
-    ExpectOneEntry(LogEntries(ReadAll(log)), "ОШИБКА",
-                   Failure(2, 2, Altered() + "\n" + Dir / "data/new.txt" + " : новый файл"));
+    ExpectOneEntry(LogEntries(ReadAll(log)), "ОШИБКА", Failure(2, 5, Altered() + newLines));
 }
 
 // Opening a list is the window's: without a display nothing is checked, and the line says so.

@@ -1,15 +1,17 @@
-// /n in unattended checks through the real program: a relative base directory, folders the
-// search could not read, and names with control characters, which stay on their own line in
-// the summary on standard error and in the log.
+// /n in unattended checks through the real program: what hides beside the listed files, a
+// relative base directory, folders the search could not read, and names with control
+// characters, which stay on their own line in the summary on standard error and in the log.
 #include "tests/e2e/lists.h"
 #include "tests/e2e/run_program.h"
 #include "tests/util/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -95,6 +97,51 @@ std::optional<ProgramRun> RunAsAnotherUser(const std::vector<std::string>& args)
     run.exitCode = std::stoi(out.substr(0, line));
     run.err = out.substr(line + 1);
     return run;
+}
+
+// A hidden file, a link, a pipe and a new subfolder with what it holds are all reported, the
+// JSON report naming each one's kind; the list's own file, its signature, the log and the
+// run's reports, all lying among the watched files, never are, also once they exist.
+TEST_F(NewFilesRun, WhatHidesIsReportedAndTheRunsOwnFilesNeverAre) {
+    Vrf = Dir / "data/daily.vrf";
+    Date = WriteList(Vrf, {Dir / "data/a.txt", Dir / "data/b.txt"}, "новые файлы");
+    MakeFile(Vrf + ".sig", std::string(64, 's'));
+    MakeFile(Dir / "data/.hidden", "hidden");
+    MakeSymlink("a.txt", Dir / "data/link");
+    MakeFifo(Dir / "data/pipe");
+    MakeDir(Dir / "data/sub");
+    MakeFile(Dir / "data/sub/inner.txt", "inner");
+    const std::vector<std::string> args{"/f" + Vrf,
+                                        "/v",
+                                        "/e",
+                                        "/n",
+                                        "/l" + Dir / "data/quelt.log",
+                                        "/j" + Dir / "data/report.json",
+                                        "/m" + Dir / "data/quelt.prom"};
+    const std::string data = Dir / "data/";
+    const std::map<std::string, std::string> kinds{{data + ".hidden", "file"},
+                                                   {data + "link", "link"},
+                                                   {data + "pipe", "fifo"},
+                                                   {data + "sub", "folder"},
+                                                   {data + "sub/inner.txt", "file"}};
+    std::string lines;
+    for (const auto& [path, kind] : kinds)
+        lines += (lines.empty() ? "" : "\n") + path + " : новый файл";
+    for (int pass = 0; pass < 2; ++pass) {
+        const ProgramRun run = RunProgram(args);
+        EXPECT_EQ(run.exitCode, 1) << pass;
+        const std::vector<DialogEntry> dialogs = Dialogs(run.err);
+        ASSERT_EQ(dialogs.size(), 1u) << run.err;
+        EXPECT_EQ(dialogs[0].text, Failure(2, 5, lines)) << pass;
+
+        const nlohmann::json json = nlohmann::json::parse(ReadAll(Dir / "data/report.json"));
+        std::map<std::string, std::string> reported;
+        for (const nlohmann::json& failure : json["failures"]) {
+            EXPECT_EQ(failure["outcome"], "new");
+            reported[failure["path"]] = failure["kind"];
+        }
+        EXPECT_EQ(reported, kinds) << pass;
+    }
 }
 
 // A relative base directory is taken against the working directory, where the check opens

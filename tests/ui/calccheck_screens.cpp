@@ -72,9 +72,14 @@ int main(int argc, char** argv) {
     ok = Save(form, out + "/check_failed_main.png") && ok;
     SetMsgAnswerHook({});
 
-    // 4. Two files dropped beside the listed ones: found, added on Yes, and selected.
+    // 4. Files dropped beside the listed ones, a hidden one, a link and a new subfolder among
+    //    them: all found; the files and the link added on Yes, and selected.
     MakeFile(dir / "data/report-1031.csv", "row;31\n");
     MakeFile(dir / "data/summary.txt", "total\n");
+    MakeFile(dir / "data/.pending", "queued\n");
+    MakeSymlink("report-1031.csv", dir / "data/latest.csv");
+    MakeDir(dir / "data/incoming");
+    MakeFile(dir / "data/incoming/batch-1.csv", "row;1\n");
     GrabNextDialogs({{out + "/newfiles_found.png", mrOk}, {out + "/newfiles_question.png", mrYes}},
                     ok);
     form.findChild<QAction*>("FindNewFilesAction")->trigger();

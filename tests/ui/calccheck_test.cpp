@@ -729,25 +729,34 @@ TEST_F(FindNewFilesTest, FoundFilesAreAddedRelativeSelectedAndCheckCleanOnceCalc
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
     EXPECT_EQ(Dialogs[0].Text, "Новых файлов не найдено");
 
+    // Hidden files, links to files and files in new subfolders are new and may be added; once
+    // added, a subfolder holds a listed file and is no longer new itself.
     MakeFile(Dir / "data/c.txt", "gamma");
     MakeFile(Dir / "data/b.txt", "beta");
     MakeFile(Dir / "data/.hidden", "hidden");
+    MakeSymlink("a.txt", Dir / "data/link");
+    MakeDir(Dir / "data/sub");
+    MakeFile(Dir / "data/sub/d.txt", "delta");
     Dialogs.clear();
     Answers = {true};
     Trigger("FindNewFilesAction");
     ASSERT_EQ(Dialogs.size(), 2u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
-    EXPECT_EQ(Dialogs[0].Text, "Найдено новых файлов: 2\n\n./data/b.txt : новый файл\n"
-                               "./data/c.txt : новый файл");
+    EXPECT_EQ(Dialogs[0].Text, "Найдено новых файлов: 6\n\n./data/.hidden : новый файл\n"
+                               "./data/b.txt : новый файл\n./data/c.txt : новый файл\n"
+                               "./data/link : новый файл\n./data/sub : новый файл\n"
+                               "./data/sub/d.txt : новый файл");
     EXPECT_EQ(Dialogs[1].Kind, TMsgForm::Query);
     EXPECT_EQ(Dialogs[1].Text, "Добавить новые файлы в список верификации?");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"./data/a.txt", "./data/b.txt", "./data/c.txt"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"./data/a.txt", "./data/.hidden", "./data/b.txt",
+                                        "./data/c.txt", "./data/link", "./data/sub/d.txt"}));
     EXPECT_TRUE(Form->Document().Modified);
     EXPECT_EQ(Form->CurrentRow(), 1);
-    EXPECT_EQ(Child<QListView>("ListLB")->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(Child<QListView>("ListLB")->selectionModel()->selectedRows().size(), 5);
 
-    Trigger("CalcAction"); // the two new rows alone
-    EXPECT_EQ(Status(), "Рассчитано файлов (2) Ошибок (0)");
+    Trigger("CalcAction"); // the new rows alone
+    EXPECT_EQ(Status(), "Рассчитано файлов (5) Ошибок (0)");
     Trigger("SaveAction");
     EXPECT_FALSE(Form->Document().Modified);
     Form->OptionsForTest().ReportNewFiles = true;
@@ -756,8 +765,23 @@ TEST_F(FindNewFilesTest, FoundFilesAreAddedRelativeSelectedAndCheckCleanOnceCalc
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
     EXPECT_TRUE(Dialogs[0].Text.starts_with("Проверка целостности прошла успешно\nПроверено "
-                                            "файлов: 3"))
+                                            "файлов: 6"))
         << Dialogs[0].Text;
+}
+
+// What the adding command cannot add (a pipe, a link leading nowhere, a folder) is shown but
+// never offered.
+TEST_F(FindNewFilesTest, EntriesThatCannotBeAddedAreShownButNotOffered) {
+    MakeFifo(Dir / "data/pipe");
+    MakeSymlink("gone.txt", Dir / "data/dangling");
+    MakeDir(Dir / "data/empty");
+    Trigger("FindNewFilesAction"); // no question: the fixture fails on one never answered
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
+    EXPECT_EQ(Dialogs[0].Text, "Найдено новых файлов: 3\n\n./data/dangling : новый файл\n"
+                               "./data/empty : новый файл\n./data/pipe : новый файл");
+    EXPECT_EQ(Rows(), std::vector<std::string>{"./data/a.txt"});
+    EXPECT_FALSE(Form->Document().Modified);
 }
 
 // A name CP1251 cannot hold is reported as Add reports it, and never added.

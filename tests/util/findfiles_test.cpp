@@ -195,11 +195,12 @@ TEST_F(FindFilesTest, DirectoryEntriesListedWithTheirKindsWithoutFollowingLinks)
     MakeSymlink("folder", dir_ / "dirlink");
     MakeSymlink("gone", dir_ / "dangling");
     MakeFifo(dir_ / "pipe");
+    MakeSocket(dir_ / "sock");
     const std::map<std::string, TDirEntryKind> expected = {
         {"file", TDirEntryKind::File},    {"folder", TDirEntryKind::Directory},
         {".hidden", TDirEntryKind::File}, {"link", TDirEntryKind::Link},
         {"dirlink", TDirEntryKind::Link}, {"dangling", TDirEntryKind::Link},
-        {"pipe", TDirEntryKind::Other},
+        {"pipe", TDirEntryKind::Fifo},    {"sock", TDirEntryKind::Socket},
     };
     const int fd = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);

@@ -22,4 +22,6 @@ void MakeFile(const std::string& path, const std::string& contents = "x");
 void MakeDir(const std::string& path);
 void MakeSymlink(const std::string& target, const std::string& path);
 void MakeFifo(const std::string& path);
+// A socket file, bound and closed: it stays as an entry of its folder.
+void MakeSocket(const std::string& path);
 std::string ReadAll(const std::string& path);

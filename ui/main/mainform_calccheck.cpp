@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -303,10 +304,7 @@ void TMainForm::CheckAllActionExecute() {
 // ---- New files --------------------------------------------------------------------------------
 
 std::vector<std::string> TMainForm::NotNewFiles() const {
-    std::vector<std::string> excluded{VrfFullName(Doc.FileName, Options.ProgramDir)};
-    if (Options.LogEnabled)
-        excluded.push_back(Options.LogFileName);
-    return excluded;
+    return NeverNewFiles(VrfFullName(Doc.FileName, Options.ProgramDir), Options);
 }
 
 TNewFilesResult TMainForm::SearchNewFiles(TLongRun& run, TEntryStates states) {
@@ -344,8 +342,12 @@ void TMainForm::FindNewFilesActionExecute() {
             lines.push_back(NewFileLine(file.ListName));
         lines.insert(lines.end(), folderLines.begin(), folderLines.end());
         ShowErrList(lines);
-        if (AskQuery("Добавить новые файлы в список верификации?"_cp))
-            AppendNewFiles(found.Files);
+        // Only what the adding command adds is offered: regular files and links to them.
+        std::vector<TNewFile> addable;
+        std::copy_if(found.Files.begin(), found.Files.end(), std::back_inserter(addable),
+                     [](const TNewFile& file) { return file.Addable; });
+        if (!addable.empty() && AskQuery("Добавить новые файлы в список верификации?"_cp))
+            AppendNewFiles(addable);
     }
     ReportUnrepresentableNames(found.Unrepresentable);
 }
