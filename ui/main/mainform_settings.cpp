@@ -36,6 +36,7 @@ void TMainForm::CreateRecentMenu() {
     RecentMenu = new QMenu(Text("&Последние файлы"), this);
     RecentMenu->setObjectName("RecentMenu");
     RecentMenu->menuAction()->setObjectName("RecentMenuAction");
+    RecentMenu->menuAction()->setToolTip(Text("Открыть один из последних файлов верификации"));
     for (int i = 0; i < NWindowSettings::kRecentCount; ++i) {
         auto* action = RecentMenu->addAction(QString());
         action->setObjectName(QString("RecentListAction%1").arg(i + 1));
