@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Sets up a Debian 12 machine for quelt, builds it and runs it or its tests.
 #   ./quelt.sh run [switch ...]   install what is missing, build (Release), start quelt
 #   ./quelt.sh test               install what is missing, build (Release), run all tests

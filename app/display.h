@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Whether the display the environment names for Qt can be opened. Qt ends the process when
 // it cannot connect to the display it was given, so the display is tried first; a run whose

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Where an unattended run shows what the window would show in its dialogs. Without a display
 // that is standard error and the log; with one, the program's own dialogs. Texts are CP1251.

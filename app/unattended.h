@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The unattended runs: the check of a list (/f with /v) and the import of a text list (/i with
 // /c or /v). They run over the core's reports with no window and no Qt: what the window would

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Finds and loads the window module (app/windowmodule.h) when the run is to show a window.
 // The program itself links no part of Qt: without the module it still runs every unattended

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The window module: everything that draws (the main window, the dialogs, their pictures and
 // Qt itself) lives in a shared module that the program loads only when a window is to be

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The window module's side of the start: Qt on the display, the main window and the dialogs
 // of an unattended run. The program decides that a window is to be shown and that the display
 // opens; everything here draws.

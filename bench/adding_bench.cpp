@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Times the main window's Add command on directory trees of two sizes and its Delete command on
 // selections of two sizes, with the window shown (offscreen unless a display is set), and prints
 // the best of a few runs and the ratio of the larger size to the smaller. Twice the files should

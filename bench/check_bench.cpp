@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // bench_check: the core of an unattended check with no window and no Qt: reads a verification
 // file and checks it with RunCheck, reporting to an observer that does nothing, as the headless
 // check does before it formats its summary. Prints the seconds the reading and the check took

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Times the unattended check of the real program (headless `quelt /f<list> /v /e /c`) side by
 # side with the tools a user would otherwise run, as ratios of medians of interleaved runs:
 #   1. 20,000 files of 4 KiB, warm page cache: against `sha256sum -c` and `b3sum -c`;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Times reading, writing and hashing verification lists of two sizes and prints, for each
 // operation, the best of several runs and the ratio of the larger size to the smaller.
 // Reading and writing twice as many entries should take about twice as long; a ratio above

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Hashes every file named on the command line (or, with the single argument "-", every
 // file named on a line of standard input) through the hashing library, one process for
 // all, and prints "<hex>  <name>" lines in the shape sha256sum prints them.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Times the hashing library (through bench_hash) against sha256sum and
 # openssl dgst -sha256 on the same data: one large file and many small files.
 # Every tool hashes all files of a set in one process; the data is read once before

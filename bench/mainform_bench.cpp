@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // bench_mainform: how long the main window takes to open a large verification list (read +
 // show), to paint it, to jump to its end and to select every row. Runs offscreen.
 //   bench_mainform [entries]      (default 1,000,000)

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Peak memory (maximum resident set, /usr/bin/time) of an unattended check of a list of
 # ENTRIES entries whose names are about 60 bytes long, all naming one small file, so that the
 # figure is the list's own cost; then of the same check with the file gone, every entry failing

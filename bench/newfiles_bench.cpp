@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Times the search for new files against the check of the same list, in one process on the
 // same warm page cache: the core check of every entry and of the list itself (RunCheck, which
 // hashes the files on the run engine's worker threads) and FindNewFiles, interleaved, and

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Times the search for new files beside the listed ones against the check of the same list,
 # warm page cache: FOLDERS folders of FILES listed files of FILE_BYTES bytes each, with NEW
 # files added to some folders after the list was made.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // bench_responsiveness: how alive the main window stays while Check all hashes one large file,
 // offscreen. Measures the longest gap between two turns of the event loop during the whole
 // command (a 1 ms timer records every turn), and the time from an Esc pressed part-way

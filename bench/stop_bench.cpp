@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // bench_stop: how soon the main window answers an Esc during Check all of a long list. The
 // list names a few hundred small files, each many times over, so that the run goes on for
 // seconds; Esc comes part-way through. Measures the time from Esc to the first status line

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Run by cpack on the files staged for the Debian package, before it builds the package
 # (CPACK_PRE_BUILD_SCRIPTS). For every ELF file (already stripped: CPACK_STRIP_FILES) it
 #  - drops the .comment section, the compiler's version strings, which strip keeps and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The check of a whole list: the entries through the run engine, the new files, the list's own
 // hash and its verdict, decided once for every caller.
 #include "core/check.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // A check of a whole list as one value: every entry's outcome, the new files, the list's own
 // hash and its verdict, the counts and the times. The window and the unattended run both call

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The texts of a check of a whole list, formed from its report: the summary, the error lines
 // and the result counters. The window and the unattended run both write these, so that every

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Hash values of files: computing one through the hashing library, their text forms,
 // clearing and comparing. Paths and texts are CP1251.

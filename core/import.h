@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The unattended import as one value: a text list of file names is read into a verification
 // list, every entry is calculated, and the list is saved beside the text list. The report says

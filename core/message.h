@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The message of an entry's last calculation or check: one of a few fixed texts, so each entry
 // keeps a two-byte number of its text instead of a text of its own. A list of a million

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // What an unattended run leaves for monitoring: a JSON report of the run (/j) and its figures
 // in the Prometheus text exposition format (/m), for a check and for an import. Both are UTF-8

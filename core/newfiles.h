@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Entries that appeared beside the listed ones: anything in a folder that holds at least one
 // of the list's entries and that no entry names, and everything below such a folder that the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The report of a verification list: its header data and every entry's name and hash, as
 // lines with the attributes the preview shows them with. Texts are CP1251.

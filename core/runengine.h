@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The run engine: calculates or checks a sequence of the list's entries and then, where the
 // command asks for it, the list's own hash. Files are looked up and hashed by a pool of worker

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Ed25519 signatures of list files through libcrypto. Every file is opened once and judged and
 // read through that one descriptor; the list is mapped, so that its bytes are signed or
 // verified in place.

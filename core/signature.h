@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Detached Ed25519 signatures of verification lists: "<list>.sig" holds the 64 raw bytes of a
 // signature over every byte of the list file, as any Ed25519 tool makes and checks them. Keys

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The verification list: the program's document. One TVerItem per controlled file, owned
 // by the TVerItemList that holds them in the order they were added.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Reading and writing verification files in the current text format and the old tagged
 // format, and the tagged values themselves.
 #include "core/vrffile.h"

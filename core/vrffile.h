@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The verification file: byte-level input and output, the values of the old tagged format,
 // and the text form of the creation date. Texts are CP1251.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #ifndef QUELT_HASH_H
 #define QUELT_HASH_H
 /* The hashing library: the 32-byte hash value (SHA-256) of one regular file, or of bytes given

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #ifndef QUELT_HASH_TESTING_H
 #define QUELT_HASH_TESTING_H
 /* A hook into the hashing library for tests only: it exists in the library's test build

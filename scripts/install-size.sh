@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Measures what installing quelt brings onto a minimal Debian 12 system: for the server form
 # (quelt-cli alone) and the desktop form (quelt with quelt-cli), the packages apt would install
 # and the sum of their Installed-Size, with and without recommended packages.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Takes screenshots of quelt's windows and pictures into build/screenshots/, on a virtual
 # X display. Each screenshot is one shot_<name> function; with no arguments all are taken.
 #   tests/screenshots.sh [name ...]        e.g. tests/screenshots.sh about pictures

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The program's fixed texts, written in the sources as readable UTF-8 and kept as CP1251
 // bytes converted when the program is compiled:

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The program's dialogs where nobody can answer them: each one is appended to the log when
 // logging is on and written to standard error, in the shape of a log entry, as UTF-8 with LF

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Paths split at their last "/" and joined again. One rule for every caller: a bare name
 // (a path without "/") has no directory part, and the empty directory stands for the current

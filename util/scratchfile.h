@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Replacing a file whole: the new contents are completed in a scratch file beside the target,
 // synced and renamed over it, so that a reader sees the old file or the new one and never a

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The outcome of an operation that can fail with a text for the user: the layers below the
 // window return it, and the caller shows the text (or writes it where an unattended run writes

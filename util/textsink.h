@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Texts handed on a piece at a time, so that a long text (the summary of a check of a million
 // files, a list's long description) is written out as it is formed, never held whole.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Relative values of the switches name files below the working directory, never below the
 // program's folder, and are made absolute as they are read.
 #include "app/cmdline.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The unattended runs decided over the core alone: which summary each switch form shows, when a
 // failed check goes to the window, the exit codes, and a run whose messages cannot be shown.
 #include "app/unattended.h"

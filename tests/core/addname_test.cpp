@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Names of added files: relative names, the verification file's full name, path identity.
 #include "core/addname.h"
 #include "tests/util/temp_dir.h"

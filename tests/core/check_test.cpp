@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The check of a whole list: every entry's outcome and every verdict on the list's own hash,
 // decided over one temporary tree, the counts the window shows, and the same report whatever
 // the number of workers and the order in which they finish.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Finding the next row containing a text: direction, wrap-around, case mapping.
 #include "core/findtext.h"
 #include "util/ansi.h"

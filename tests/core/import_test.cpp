@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The import as a report: a text list read into a verification list over one temporary tree,
 // calculated through the run engine, and what the report, the exit code and the failure
 // summary say of it.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The run's report for monitoring: the JSON of a passed and of a failed check over a small
 // tree (the values as sha256sum prints them for the files there), an import's, and the metrics
 // text, read back by a small parser of the exposition format and, where it can be found, by

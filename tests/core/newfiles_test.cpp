@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // New files beside the listed ones: which files count, how they are named, turns and stops.
 #include "core/newfiles.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Where the search for new files cannot look, it says so: folders it could not read completely,
 // folders that changed while it looked, entries resolved against the working directory, and
 // new files whose full path is longer than the system takes.

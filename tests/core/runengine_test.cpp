@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The run engine: the same entry states, counters and list hash as the one-by-one operations
 // whatever the number of workers; results applied in list order when later files finish
 // first; the pool grows while files wait; a stop inside a file leaves that entry untouched; a

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The run engine when the system refuses threads: the run goes on with the workers that could
 // be started, down to none, when the calling thread hashes every file itself.
 #include "core/runengine.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Saving a list: the new file's mode, set without touching the process's umask, and the
 // clean-up of scratch files that killed saves left behind.
 #include "core/verlist.h"

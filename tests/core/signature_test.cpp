@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Signatures of list files: keys as PEM files, a signature written beside the list and judged
 // against its bytes, and a check of all files that verifies the signature of the list it read.
 #include "core/check.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Plain text lists of file names: line splitting, reading and writing.
 #include "core/textlines.h"
 #include "tests/util/temp_dir.h"

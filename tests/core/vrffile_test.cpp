@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The verification file: exact bytes of both formats, reading rules, failures and saving.
 #include "core/vrffile.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Reading a list takes memory for what the file really holds, once: each file is read in a
 // child process whose address space may grow only a little beyond what it already uses.
 #include "core/verlist.h"

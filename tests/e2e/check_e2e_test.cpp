@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The unattended check run through the real program: a verification file opened with /f
 // and checked with /v, as a scheduled job starts it (no display) and on a desktop (the
 // offscreen platform, dialogs closed by their time-out). Exit code, standard error and log.

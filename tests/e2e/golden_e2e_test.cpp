@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Every form of the unattended runs, without a display, against the exact bytes it leaves: the
 // text on standard error, the log file and the exit code. Only what differs from run to run is
 // normalised: the run's folder (<dir>) and the dates and times (<time>).

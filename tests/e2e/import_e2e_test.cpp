@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The unattended import through the real program (/i): a text list of names is read,
 // calculated and saved beside it, as a scheduled job starts it (no display) and on a
 // desktop (offscreen platform, /t1). Exit code, standard error, log and the files written.

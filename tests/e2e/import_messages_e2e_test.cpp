@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // What an unattended import (/i) says when it fails: the system's reason of a failed save, and
 // the files whose hash was not calculated, on standard error and in the log.
 #include "tests/e2e/lists.h"

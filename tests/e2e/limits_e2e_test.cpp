@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The real program where resources are scarce: an intact list passes an unattended check
 // wherever $TMPDIR points, without creating anything there, and imports and checks run under a
 // small stack limit.

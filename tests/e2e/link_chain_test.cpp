@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // A link of root's own that leads to a name in another user's folder, where that user has put
 // his own link to a root-only file: each link on the way is judged, so the save, the log entry
 // and the emptying of the log are all refused and the root-only file stays as it was. Needs

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Links that another user planted where a root run writes: the list saved by an import and
 // the log. The run fails with its exit code and the link's target stays byte for byte as it
 // was; a link of the running user's own still works. Needs root (to hand links and folders to

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Helpers of the end-to-end tests of unattended runs: verification lists written by the
 // program's own core, and the dialog entries a run leaves on standard error or in its log.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The memory an unattended check takes: a failed file costs about what an intact one does, a
 // long description is held once, and a list file whose lines or lengths claim more than the
 // process may have is a read error like any other, never a crash.

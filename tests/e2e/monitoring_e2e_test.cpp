@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The files a monitor reads after an unattended run (/j JSON, /m metrics), written by the real
 // program on a pass and on a failure; and an unattended check that never starts Qt.
 #include "tests/e2e/lists.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // /n in unattended checks through the real program: what hides beside the listed files, a
 // relative base directory, folders the search could not read, and names with control
 // characters, which stay on their own line in the summary on standard error and in the log.

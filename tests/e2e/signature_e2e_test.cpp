@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Signed lists through the real program and the openssl command-line tool: an import signed
 // with /s verifies with openssl, a signature openssl made verifies with /k, and a check with /k
 // fails, in its exit code and its log, for every list that is not the signed one.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The real program started with switches: exit codes, standard error and the log.
 #include "tests/e2e/run_program.h"
 #include "tests/util/date_text.h"

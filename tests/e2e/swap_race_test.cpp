@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Another user swaps, as fast as he can, his own file and his own link to a file outside the
 // folder under the name a root run is about to write: the saved list, a log entry, and the
 // emptying of the log at start (/q). Whatever moment the swap hits, the outside file stays as

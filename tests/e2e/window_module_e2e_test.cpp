@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The window as a module: a start that needs a window on a display loads it, a program
 // without it says which package brings it, and a start that needs a window without a display
 // says that nothing was done. Unattended runs never need the module.

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Builds the fuzz target for reading verification files with clang in build-fuzz and runs it
 # for the given number of seconds. Exits non-zero when the fuzzer finds a failure.
 # usage: tests/fuzz/run.sh <seconds>

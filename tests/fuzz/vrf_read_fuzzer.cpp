@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Fuzzes reading a verification file of either format. Whatever the bytes, Read must end
 // without a crash, hang or huge allocation; a list it accepts must save in the current
 // format and read back unchanged.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // How the hashing library opens a file: what is not a regular file is refused without ever
 // being opened for reading, and only the object whose type was judged is read, whatever
 // takes its name in between. Read opens are seen through inotify, which O_PATH lookups do not

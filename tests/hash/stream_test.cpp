@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The hashing library's streams: known values, any split of the input giving the same value,
 // agreement with hashing a file of the same bytes, and failures that stick.
 #include "hash/hash.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Hashing files on threads of their own: a small stack is enough, the read block a thread
 // keeps from one file to the next never mixes files, what a thread keeps goes with it, and a
 // child made by fork hashes its own files.

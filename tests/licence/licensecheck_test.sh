@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Every source file names its licence, GPL-3.0-or-later, as licensecheck reads it: C and
 # C++ sources and headers, CMake and shell files, the systemd units and the rotation rules
 # (the paths scripts/spdx-headers gives a header to).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # Builds the two Debian packages and checks them: quelt-cli (the program, for a server as for
 # a desktop) and quelt (the window module and the desktop integration). Their validators
 # (lintian, the desktop entries, the AppStream data, the MIME type, the systemd units), their

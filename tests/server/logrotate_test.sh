@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # The rotation rules of the nightly checks' logs: logrotate reads them as shipped without a
 # complaint, and a forced rotation of a copy pointed at a scratch folder keeps the CP1251
 # log whole and leaves room for the next check's entries.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The quelt developers
+# Licensed under the GNU GPL, version 3 or later; see LICENSE.
 # The nightly check's systemd units: systemd-analyze verifies them and rates the service's
 # exposure (at most 4.9, "OK"), and the service's command line, taken from its ExecStart
 # as written and run without systemd on lists in a scratch folder, checks, logs, reports and

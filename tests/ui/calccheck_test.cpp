@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The calculate and check commands of the main window, driven through their actions with
 // dialogs answered by hooks: the loop over selected rows (progress, deselection, result
 // text), the current row alone, the empty list, Check all with its summaries, the break,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The save question on the way out: its Cancel, a changed description, closing the window
 // while a command runs, and the list's focus after a declined Clear.
 #include "core/runengine.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The window among the desktop's own parts: Qt's texts in Russian, the keyboard focus back in
 // the list after a command, and the file dialogs starting in the list's folder.
 #include "core/verlist.h"

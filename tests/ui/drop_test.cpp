@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Dragging from a file manager onto the window: files are added as the add command adds
 // picked files, a folder opens the add dialog with the folder filled in, and a verification
 // file is opened as Open opens it.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Renders the add dialog in both of its choice modes and the find dialog into PNG files.
 //   quelt_editing_screenshot <out directory>
 #include "tests/ui/settle.h"

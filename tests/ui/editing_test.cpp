@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The main window's Add, Delete, Clear and Find commands, driven through their actions with
 // the add dialog, the file dialogs and the message dialogs answered by hooks.
 #include "core/verlist.h"

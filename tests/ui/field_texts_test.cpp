@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // A base directory or description typed in its field is what the next command uses, however the
 // command is started: the tool buttons take no focus, so the field is never left.
 #include "core/verlist.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // After Find, the row found is the one row selected: the commands that act on the selection
 // then act on what the list shows as selected.
 #include "tests/ui/mainwindow_fixture.h"

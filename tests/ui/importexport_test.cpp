@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Export and import of plain lists of file names in the main window, and the unattended
 // import (/i) that the window runs when it is created: questions, skipped lines, the file
 // written, exit codes, the end of the run, and failures of the files involved.

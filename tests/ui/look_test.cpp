@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // What the operator sees and types in the main window: the mark of unsaved changes, the
 // command hints as tooltips, long names shortened in the middle, the failure cross, rows
 // drawn as a run goes, moving to the next failure, the shortcuts, the tab order and access

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Renders the main window to PNG files for tests/screenshots.sh (not a test):
 //   ui_mainform_screens empty <png>   the window as it opens, with no list
 //   ui_mainform_screens list <png>    a list of 20 entries in mixed states

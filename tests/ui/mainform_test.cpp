@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The main window, driven through its actions (by object name) with dialogs answered by
 // hooks: enabling per work state, the document lifecycle with every question, titles,
 // failures that reach the last-resort display, the rows' state pictures and colours, the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The main window's test fixture: its own run options in a temporary program directory, and
 // the message dialogs, file dialogs, pending events and the last-resort display answered or

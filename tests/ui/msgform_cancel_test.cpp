@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The question that also offers Отмена: what each way of closing it answers, with and without
 // an operator to ask.
 #include "tests/util/date_text.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Dialogs whose text is given as lines: without a display they go to standard error and the log
 // as they are formed, byte for byte as the whole text would have gone.
 #include "tests/util/date_text.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The dialogs of many lines (the summary of a check and the error list): opened for ten
 // lines, resizable with the size kept for the next one, closed by Esc, lines broken only at
 // blanks and slashes, nothing cut off at a larger font.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Renders, for tests/screenshots.sh (not a test), a list of relative names opened again in a
 // new window: the base directory the operator set in the first window comes back, and Check all
 // passes with its summary on the screen; or, with "menu", the File menu with its last lists.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // What the window remembers from one run to the next, read back by a new window: the base
 // directory of each list, the window's place, the last lists and the dialogs' last folders;
 // and a damaged or unusable settings file read as nothing remembered.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The main window's report command: building with progress, the running state around it,
 // interruption, the preview, printing and the errors of printing.
 #include "tests/util/temp_dir.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Renders the report preview of a sample list into a PNG and prints the same report into a
 // PDF, so that both can be looked at (tests/screenshots.sh). Not a test.
 //   quelt_report_screenshot <preview.png> <report.pdf>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Renders Check all as it runs, grabbing the whole screen, for tests/screenshots.sh (not a
 // test), on real files in a temporary directory:
 //   ui_running_screens running <png>  part-way through the run (run it with QT_SCALE_FACTOR=2

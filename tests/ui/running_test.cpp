@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // A long command of the main window while it runs: what the progress text holds on to, which
 // Esc breaks it, what the window shows once a break is asked, a box opened meanwhile, and the
 // break button's place on a short screen.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Saving keeps the view: the current row, the selection and the scrolling stay where they were;
 // an add command that adds nothing leaves the current row where it was.
 #include "core/verlist.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Renders the program's windows and pictures into PNG files, so that they can be looked at.
 //   quelt_screenshot_tool about <out.png>
 //   quelt_screenshot_tool about-hover <out.png>       (the link under the pointer)

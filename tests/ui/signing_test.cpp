@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Signing the list in the window: an unsaved list is saved first, the key is chosen and its
 // passphrase asked for, a later save offers to sign again, and Check all with /k judges the
 // signature.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Open and Save as start in the folder of a list named on the command line relative to the
 // working directory, not in the program's folder.
 #include "app/cmdline.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Dialogs without anybody to answer them: the entry goes to the log the caller names, when
 // logging is on, and to standard error; a question answers No; a log that cannot be written
 // is reported only after standard error has the entry.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // A log entry being appended when the program is told to stop (kill, Ctrl+C, a closed
 // terminal) is written whole, and the program then stops as it was told.
 #include "util/log.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Calculating and checking a whole list the way the commands do, for tests and benchmarks that
 // need a calculated list or a check's report without a window.

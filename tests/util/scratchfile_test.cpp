@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Replacing a file whole through a scratch file beside it: the target gets the new bytes and
 // keeps its mode, a link another user planted is refused, and no scratch file stays behind,
 // whether the replacement succeeded or failed.

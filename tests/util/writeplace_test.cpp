@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Where a write goes when the name it is given is a symbolic link of the running user's own:
 // followed link by link; a link that leads nowhere is replaced by a save, created through by a
 // log. A link the kernel keeps for an open file (/dev/stderr leads to one) still works.

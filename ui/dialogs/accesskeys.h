@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Access keys (the underlined letters of menus, buttons and labels) in any keyboard layout.
 // Qt matches an access key by the character typed, so a Russian caption's key does nothing

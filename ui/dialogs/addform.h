@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The add-files dialog: how new entries are named (absolute, or relative to the base
 // directory) and how files are chosen (picked, or collected from a directory by masks).

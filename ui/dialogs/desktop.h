@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // What the program takes from the desktop around it: Qt's own texts in Russian, and the
 // colours that must stay readable under any palette.

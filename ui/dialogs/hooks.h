@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // How the window's code shows messages and questions and lets pending events run: through
 // hooks the program installs at start (the dialogs, or standard error and the log for a run

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The program's texts and widgets at the Qt edge: the program keeps its texts in CP1251,
 // Qt sees them as QString; dialogs laid out to fixed pixel positions place their parts here.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The standard file and folder dialogs of the window, behind one replaceable hook so that
 // tests can pick files without a real dialog. The dialogs never warn about overwriting:

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The model over the verification list and the drawing of its rows (the list view's
 // delegate), with the row state both of them and the status line read.
 #include "ui/main/filelistmodel.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The list view over the verification list: a model that reads every row straight from
 // the entries (no copy of the names) and a delegate that draws a row with its state

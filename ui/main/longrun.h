@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // One long command of the window (calculate, check, adding, report) from start to end: the
 // work state, the hourglass, the progress bar and status text, the pacing of progress and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // The main window: the open verification list, its commands, work states and views.
 // The commands live in one source file per concern (mainform_*.cpp).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Adding files to the list: the add dialog, collecting the candidates (picked files or a directory
 // tree by masks), and adding them one by one with progress and interruption.
 #include "core/addname.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Calculating and checking the selected or all entries through the run engine, with progress,
 // interruption, the result texts and the check summary; Check all also ends an unattended
 // check run.

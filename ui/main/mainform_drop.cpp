@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Files, a folder or a verification file dragged from a file manager onto the window. Files are
 // added as the add command adds files picked in its dialog; a folder opens the add dialog with
 // the folder filled in; a verification file is opened as Open opens it.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Import and export of plain lists of file names, and the unattended import (/i): read a
 // list of names, calculate every hash, save the list beside it and set the exit code.
 #include "core/import.h"

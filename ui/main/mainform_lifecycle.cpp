@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The main window's creation, work states and document lifecycle: new, open, save, save
 // as, close, exit, the close question, the end of the program on request, the break key,
 // help and About, and the last-resort display of failures.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The list view of the main window: the status of the current row, the counters, the list's
 // keys and context menu, and the base-directory and description fields. The model and the
 // row drawing are in filelistmodel.cpp.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // What the operator sees and types beyond the commands themselves: the mark of unsaved
 // changes in the title, moving to the next failure, find next from the keyboard, the tab
 // order and access keys in any keyboard layout.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The report of the list: built with progress and interruption, previewed, printed and
 // saved from the preview.
 #include "ui/main/longrun.h"

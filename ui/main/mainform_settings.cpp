@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // What the window remembers from one run to the next: its place on the desktop, the last
 // lists (a submenu of the File menu), and the base directory of each list file. The dialogs'
 // last folders are kept where the dialogs are asked for.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Signing the saved list with a private Ed25519 key, and the offer to sign again after a save
 // has left a signature beside the list that no longer matches it.
 #include "ui/main/busycursor.h"

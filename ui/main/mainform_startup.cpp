@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // What the window does with the run options when it is created: run at the end of FormCreate,
 // after the window, its empty list and its controls exist. The unattended runs never come here;
 // a failed one may hand its list to the window (ShowFailedCheck).

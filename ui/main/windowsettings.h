@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The quelt developers
+// Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // What the window remembers from one run to the next, kept in the user's configuration folder
 // ($XDG_CONFIG_HOME/quelt/quelt.conf, else ~/.config/quelt/quelt.conf). Nothing depends on it:
