@@ -143,7 +143,7 @@ shot_look() {
         2> >(grep -v -e XDG_RUNTIME_DIR >&2)
     echo "$OUT/look_bigfont_summary.png"
     if [[ -n "$manager" ]]; then
-        kill "$manager"
+        kill "$manager" 2>/dev/null || true # it may have ended on its own
     fi
 }
 
