@@ -42,6 +42,8 @@ struct TOpenedFile {
     TFd Fd;
     off_t Size = 0;
     int Error = 0;
+    // Someone else may write it: another owner, or a group or others with write permission.
+    bool OthersMayWrite = false;
 };
 
 TOpenedFile OpenRegular(const std::string& fileName) {
@@ -63,6 +65,7 @@ TOpenedFile OpenRegular(const std::string& fileName) {
         return file;
     }
     file.Size = st.st_size;
+    file.OthersMayWrite = st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return file;
 }
 
@@ -88,7 +91,8 @@ bool ReadWhole(int fd, size_t size, std::string& bytes) {
 }
 
 // A file's bytes mapped read-only for as long as the object lives. An empty file maps
-// nothing and reads as no bytes.
+// nothing and reads as no bytes. A file someone else may write is read into memory instead:
+// shrunk while it is mapped, reading a page past its new end would kill the process (SIGBUS).
 class TMappedFile {
   public:
     explicit TMappedFile(const TOpenedFile& file) {
@@ -97,6 +101,13 @@ class TMappedFile {
         }
         if (static_cast<uint64_t>(file.Size) > SIZE_MAX) {
             Failure = EFBIG;
+            return;
+        }
+        if (file.OthersMayWrite) {
+            if (!ReadWhole(file.Fd.Get(), static_cast<size_t>(file.Size), Copy)) {
+                Failure = errno;
+            }
+            Copied = true;
             return;
         }
         Size = static_cast<size_t>(file.Size);
@@ -120,11 +131,16 @@ class TMappedFile {
 
     int Error() const { return Failure; }
     std::string_view Bytes() const {
+        if (Copied) {
+            return Copy;
+        }
         return Data == nullptr ? std::string_view()
                                : std::string_view(static_cast<char*>(Data), Size);
     }
 
   private:
+    std::string Copy;
+    bool Copied = false;
     void* Data = nullptr;
     size_t Size = 0;
     int Failure = 0;

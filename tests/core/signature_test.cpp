@@ -16,11 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -181,6 +185,33 @@ class QuietCheck final : public TCheckObserver {};
 // The check verifies the signature first and counts a bad one as one error; the list it checks
 // must be the list signed, also when the file was swapped for another signed list after it was
 // read.
+// Another user who may write the list can shrink it while it is verified: the verification
+// judges the bytes it read, and the process lives on (a shrunk mapping would end it with SIGBUS).
+TEST_F(SignatureTest, AListShrunkWhileVerifiedIsJudgedAndTheProcessLives) {
+    const std::string file = Dir / "list.vrf";
+    constexpr off_t kSize = 16 << 20;
+    MakeFile(file, std::string(kSize, 'x'));
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(SignList(file, PrivateKey(Dir / "a.pem")), std::nullopt);
+    const TSignatureKey key = PublicKey(Dir / "a.pub");
+    std::atomic<bool> done{false};
+    std::thread shrinker([&] {
+        const int fd = ::open(file.c_str(), O_WRONLY);
+        while (fd >= 0 && !done) {
+            EXPECT_EQ(::ftruncate(fd, 4096), 0);
+            EXPECT_EQ(::ftruncate(fd, kSize), 0); // grows back, with zeros
+        }
+        ::close(fd);
+    });
+    for (int i = 0; i < 10; ++i) {
+        const TSignatureCheck check = VerifyList(file, key);
+        EXPECT_EQ(check.Error, "");
+        EXPECT_NE(check.Verdict, TSignatureVerdict::Missing);
+    }
+    done = true;
+    shrinker.join();
+}
+
 TEST_F(SignatureTest, CheckJudgesTheSignatureOfTheListItRead) {
     MakeFile(Dir / "file.txt", "contents");
     const auto saveAndSign = [&](const std::string& description) {
