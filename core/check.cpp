@@ -165,9 +165,12 @@ void Decide(TVerItemList& list, const TCheckOptions& options, TCheckObserver& ob
 
     // The signed bytes must be the list that was checked: a list of the current format read
     // from them gives their own hash line's value, so a file swapped after it was verified (or
-    // before) shows here.
-    if (report.Signature == TSignatureVerdict::Valid && list.NewFormat && run.ListHashComputed &&
-        (!signedListHash || !SameHash(*signedListHash, report.ComputedListHash))) {
+    // before) shows here. A list of the old format has no such line, so nothing ties it to the
+    // signed bytes and their signature cannot vouch for it.
+    const bool signedBytesAreTheList =
+        list.NewFormat && (!run.ListHashComputed ||
+                           (signedListHash && SameHash(*signedListHash, report.ComputedListHash)));
+    if (report.Signature == TSignatureVerdict::Valid && !signedBytesAreTheList) {
         report.Signature = TSignatureVerdict::Invalid;
     }
     if (report.Signature == TSignatureVerdict::Invalid ||

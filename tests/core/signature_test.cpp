@@ -241,6 +241,12 @@ TEST_F(SignatureTest, CheckJudgesTheSignatureOfTheListItRead) {
     EXPECT_EQ(report.Signature, TSignatureVerdict::Valid);
     EXPECT_TRUE(report.Passed());
 
+    // A list read in the old format has no hash line to tie it to the signed bytes: another
+    // file may have been read than the one verified.
+    read.NewFormat = false;
+    EXPECT_EQ(check(read).Signature, TSignatureVerdict::Invalid);
+    read.NewFormat = true;
+
     // Another signed list now lies under the name: its signature is good, but not for the list
     // that was read.
     saveAndSign("second");
