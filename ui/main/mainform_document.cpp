@@ -3,7 +3,6 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The main window's document: a new list, opening, saving (also under a new name) and
 // closing the list, the save question before a list is set aside, and the window's title.
-
 #include "ui/dialogs/hooks.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/filedialogs.h"
