@@ -5,6 +5,7 @@
 #include "core/vrfsave.h"
 
 #include "util/files.h"
+#include "util/hook.h"
 #include "util/scratchfile.h"
 
 #include <cerrno>
@@ -13,14 +14,11 @@
 
 namespace {
 
-std::function<void(const char*)>& saveStepHook() {
-    static std::function<void(const char*)> hook;
-    return hook;
-}
+using TSaveStepHook = THookHolder<struct TSaveStepHookTag, std::function<void(const char*)>>;
 
 void SaveStep(const char* step) {
-    if (saveStepHook()) {
-        saveStepHook()(step);
+    if (TSaveStepHook::IsSet()) {
+        TSaveStepHook::Get()(step);
     }
 }
 
@@ -54,7 +52,7 @@ std::string SystemPathOrThrow(const std::string& fileName, std::string_view fail
 }
 
 void SetSaveStepHook(std::function<void(const char* step)> hook) {
-    saveStepHook() = std::move(hook);
+    TSaveStepHook::Set(std::move(hook));
 }
 
 TStatus SaveReplacing(const std::string& fileName,
