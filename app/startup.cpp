@@ -8,6 +8,7 @@
 #include "app/runoutput.h"
 #include "app/unattended.h"
 #include "app/windowloader.h"
+#include "quelt_version.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/console.h"
@@ -185,7 +186,7 @@ TExitCode RunQuelt(int argc, char** argv) {
         return TExitCode::Ok;
     }
     if (commandLine.Info == TInfoRequest::Version) {
-        printUtf8(std::string(kProgramVersion) + "\n");
+        printUtf8(std::string(kQueltVersion) + "\n");
         return TExitCode::Ok;
     }
 

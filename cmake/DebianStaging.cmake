@@ -16,14 +16,32 @@
 # The packages are staged one folder per component (cli, window) under
 # CPACK_TEMPORARY_DIRECTORY; each gets the Depends of its own ELF files.
 
-# The ELF files among the files staged below `dir`, symbolic links left out.
+# The staged entries below `dir` that the find expression after `out` selects, as paths
+# relative to `dir` (without a leading "./"), sorted. The staged names are the package's own:
+# none holds a line break or a semicolon.
+function(quelt_staged dir out)
+  execute_process(COMMAND find . -mindepth 1 ${ARGN}
+    WORKING_DIRECTORY "${dir}"
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "DebianStaging: listing ${dir} failed (${result}): ${errors}")
+  endif()
+  string(REPLACE "\n" ";" entries "${output}")
+  list(TRANSFORM entries REPLACE "^\\./" "")
+  list(SORT entries)
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# The ELF files among the regular files staged below `dir` (symbolic links left out), as
+# absolute paths.
 function(quelt_elf_files dir out)
-  file(GLOB_RECURSE staged LIST_DIRECTORIES false "${dir}/*")
+  quelt_staged("${dir}" staged -type f)
   set(elf_files "")
-  foreach(path IN LISTS staged)
-    if(IS_SYMLINK "${path}")
-      continue()
-    endif()
+  foreach(entry IN LISTS staged)
+    set(path "${dir}/${entry}")
     file(READ "${path}" magic LIMIT 4 HEX)
     if(magic STREQUAL "7f454c46")
       list(APPEND elf_files "${path}")
@@ -75,7 +93,7 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   # The window module links the private libraries of the program's package, which it depends
   # on at the same version: for dpkg-shlibdeps they are put beside it while it looks.
   set(borrowed "")
-  file(GLOB private RELATIVE "${top}/cli" "${top}/cli/usr/lib/quelt/lib*.so*")
+  quelt_staged("${top}/cli" private -path "./usr/lib/quelt/lib*.so*")
   if(NOT component STREQUAL "cli")
     foreach(library IN LISTS private)
       if(NOT EXISTS "${root}/${library}")

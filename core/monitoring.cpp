@@ -4,6 +4,7 @@
 #include "core/monitoring.h"
 
 #include "core/message.h"
+#include "quelt_version.h"
 #include "util/cp1251.h"
 #include "util/files.h"
 
@@ -310,7 +311,7 @@ std::string CheckReportJson(const TVerItemList& list, const std::string& listFil
             Failure(Text(folder.Path), Text(folder.Path), kUncheckedFolder, Text(folder.Reason)));
 
     TJson json{{"program", "quelt"},
-               {"version", kProgramVersion},
+               {"version", kQueltVersion},
                {"run", "check"},
                {"list", Text(listFile)},
                {"description", Text(list.Description)},
@@ -348,7 +349,7 @@ std::string ImportReportJson(const TImportFigures& import) {
         failures.push_back(std::move(object));
     }
     TJson json{{"program", "quelt"},
-               {"version", kProgramVersion},
+               {"version", kQueltVersion},
                {"run", "import"},
                {"import_list", Text(import.ImportFile)},
                {"list", Text(import.ListFile)},

@@ -3,6 +3,8 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "core/runengine.h"
 
+#include "quelt_version.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -377,7 +379,7 @@ class TRun {
     void ListHash(TRunResult& result) {
         const bool calc = Request.Kind == TRunKind::Calc;
         if (calc) {
-            List.Version = kListVersion;
+            List.Version = kQueltVersion;
         }
         THashValue hash{};
         // Its turns are the run's: paced by the observer, not the events of every entry.

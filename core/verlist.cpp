@@ -3,6 +3,7 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "core/verlist.h"
 
+#include "quelt_version.h"
 #include "util/text.h"
 
 #include <stdexcept>
@@ -25,7 +26,7 @@ void TVerItem::ResolvePathInto(std::string_view baseDir, std::string& path) cons
 }
 
 TVerItemList::TVerItemList(const std::string& programDir)
-    : BaseDir(ExcludeTrailingSlash(programDir)) {}
+    : Version(kQueltVersion), BaseDir(ExcludeTrailingSlash(programDir)) {}
 
 TVerItemList::~TVerItemList() = default;
 

@@ -22,9 +22,6 @@ class TFileOutput;
 class TTagReader;
 class TTagWriter;
 
-// The version text this program writes into every list it creates or recalculates.
-inline constexpr const char* kListVersion = kProgramVersion;
-
 // One file under control. Texts are CP1251.
 class TVerItem {
   public:
@@ -68,7 +65,7 @@ class TVerItem {
 class TVerItemList {
   public:
     std::string Description;
-    std::string Version = kListVersion;
+    std::string Version; // of the program that wrote the list; this program's for a new list
     TDateTime CreationDate = 0;
     THashValue ListHash{};
     std::string BaseDir;

@@ -5,6 +5,7 @@
    interface. */
 #define _GNU_SOURCE
 #include "hash.h"
+#include "quelt_version.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -437,4 +438,10 @@ void HashStreamFree(HashStream* stream) {
         EVP_MD_CTX_free(stream->ctx);
         free(stream);
     }
+}
+
+/* ---- Version ---------------------------------------------------------------------------- */
+
+const char* HashLibraryVersion(void) {
+    return QUELT_VERSION_TEXT;
 }

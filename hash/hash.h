@@ -4,8 +4,8 @@
 #ifndef QUELT_HASH_H
 #define QUELT_HASH_H
 /* The hashing library: the 32-byte hash value (SHA-256) of one regular file, or of bytes given
-   piece by piece. All functions are thread-safe: any number of threads may hash at once, each
-   with its own stream. */
+   piece by piece, and the library's version (HashLibraryVersion). All functions are
+   thread-safe: any number of threads may hash at once, each with its own stream. */
 #include <stddef.h>
 #include <stdint.h>
 
@@ -81,6 +81,11 @@ HASH_API int16_t HashStreamFinal(HashStream* stream, uint8_t* hash);
 
 /* Frees a stream; NULL is allowed. */
 HASH_API void HashStreamFree(HashStream* stream);
+
+/* The version the library was built as, the program's ("2.0.5" and the like: major, minor and
+   patch numbers joined by dots), in static storage. A program can compare it with its own to
+   find a library of another build. */
+HASH_API const char* HashLibraryVersion(void);
 
 #ifdef __cplusplus
 }

@@ -27,9 +27,6 @@ struct TRunOptions {
     std::string PublicKeyFile{};  // /k: a check of all files first verifies the list's signature
 };
 
-// The program's version, as --version prints it and every list it writes records it.
-inline constexpr const char* kProgramVersion = QUELT_VERSION;
-
 // The process's exit codes.
 enum class TExitCode : int {
     Ok = 0,               // normal end; the check passed; the import saved

@@ -3,6 +3,7 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Calculating and checking entries and the list itself, over real files.
 #include "core/verlist.h"
+#include "quelt_version.h"
 #include "tests/util/run_list.h"
 
 #include "../util/temp_dir.h"
@@ -481,7 +482,7 @@ TEST_F(WholeList, CalcAllCalculatesEveryEntryAndTheListHash) {
     EXPECT_EQ(list->Items(2).CalcMessage, kHashError);
     EXPECT_TRUE(list->Items(3).CalcMessage.empty());
     EXPECT_EQ(list->Items(4).Hash, kEmptyFileHash);
-    EXPECT_EQ(list->Version, QUELT_VERSION); // before the list hash, which covers it
+    EXPECT_EQ(list->Version, kQueltVersion); // before the list hash, which covers it
     EXPECT_TRUE(list->ListHashCalculated);
     THashValue hash{};
     ASSERT_TRUE(list->GetHash(hash));

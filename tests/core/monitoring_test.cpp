@@ -6,6 +6,7 @@
 // text, read back by a small parser of the exposition format and, where it can be found, by
 // promtool.
 #include "core/monitoring.h"
+#include "quelt_version.h"
 #include "tests/util/temp_dir.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
@@ -118,7 +119,7 @@ class MonitoringReport : public ::testing::Test {
 TEST_F(MonitoringReport, APassNamesTheRunAndHasNoFailures) {
     Pass();
     const json j = json::parse(CheckReportJson(List, ListFile, Report, TExitCode::Ok));
-    EXPECT_EQ(j["version"], kProgramVersion);
+    EXPECT_EQ(j["version"], std::string(kQueltVersion));
     EXPECT_EQ(j["run"], "check");
     EXPECT_EQ(j["list"], ListFile);
     EXPECT_EQ(j["description"], "Ночная проверка");

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 The quelt developers
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "core/verlist.h"
+#include "quelt_version.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(VerItem, ResolvePathJoinsRelativeNamesAsTheyAre) {
 TEST(VerItemList, CreateSetsInitialValues) {
     const TVerItemList list("/opt/quelt/");
     EXPECT_EQ(list.BaseDir, "/opt/quelt");
-    EXPECT_EQ(list.Version, QUELT_VERSION);
+    EXPECT_EQ(list.Version, kQueltVersion);
     EXPECT_TRUE(list.Description.empty());
     EXPECT_EQ(list.CreationDate, 0.0);
     EXPECT_EQ(list.ListHash, THashValue{});

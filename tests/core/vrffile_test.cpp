@@ -9,6 +9,7 @@
 
 #include "core/hashvalue.h"
 #include "core/verlist.h"
+#include "quelt_version.h"
 #include "util/ansi.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -33,6 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kHeader = "ZORVEK QUELT 2.0 " + Ansi("Список верификации");
+// The version line of every list this program writes.
+const std::string kVersionLine(kQueltVersion);
 const std::string kZeroHashLine = [] {
     std::string line;
     for (int i = 0; i < 32; ++i) {
@@ -194,7 +197,7 @@ void FillSample(TVerItemList& list) {
 }
 
 std::string SampleLines() {
-    return Lines({kHeader, QUELT_VERSION, Ansi("Проверка"), kDateLine, "2", "./a.txt", "1",
+    return Lines({kHeader, kVersionLine, Ansi("Проверка"), kDateLine, "2", "./a.txt", "1",
                   RampLine(), Ansi("/данные/б.txt"), "0", kZeroHashLine});
 }
 
@@ -245,7 +248,7 @@ TEST_F(VrfFileTest, WriteAppendsTheHashOfAllPrecedingBytes) {
         EXPECT_EQ(bytes.substr(lastLine), ReplaceStr(HashToStr(expected), "\r\n", "") + "\r\n");
         if (empty) {
             EXPECT_EQ(bytes.substr(0, lastLine),
-                      Lines({kHeader, QUELT_VERSION, "", DateToHexStr(list.CreationDate), "0"}));
+                      Lines({kHeader, kVersionLine, "", DateToHexStr(list.CreationDate), "0"}));
         }
     }
 }
@@ -308,8 +311,7 @@ TEST_F(VrfFileTest, ReadsCurrentFormatLinesLeniently) {
 
 TEST_F(VrfFileTest, CountThatIsNotANumberGivesNoEntriesAndMissingListHashIsZero) {
     TVerItemList list("/p/");
-    ASSERT_TRUE(
-        ReadBytes(Lines({kHeader, QUELT_VERSION, "", kDateLine, "many", RampLine()}), list));
+    ASSERT_TRUE(ReadBytes(Lines({kHeader, kVersionLine, "", kDateLine, "many", RampLine()}), list));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.ListHash, Ramp()); // the line after the count is the list hash
 
@@ -330,14 +332,14 @@ TEST_F(VrfFileTest, CurrentFormatFailuresKeepWhatWasRead) {
     };
     const Case cases[] = {
         {"hash word that is not hexadecimal",
-         Lines({kHeader, QUELT_VERSION, "d", kDateLine, "2", "./a", "1", RampLine(), "./b", "1",
+         Lines({kHeader, kVersionLine, "d", kDateLine, "2", "./a", "1", RampLine(), "./b", "1",
                 "ZZ" + kZeroHashLine.substr(2)}),
          1, "ZZ"},
         {"fewer entries than announced",
-         Lines({kHeader, QUELT_VERSION, "d", kDateLine, "3", "./a", "1", RampLine(), "./b"}), 1,
+         Lines({kHeader, kVersionLine, "d", kDateLine, "3", "./a", "1", RampLine(), "./b"}), 1,
          Ansi("Файл закончился раньше, чем указано в его заголовке: прочитано записей 1 из 3")},
         {"a count of two thousand million in a short file",
-         Lines({kHeader, QUELT_VERSION, "d", kDateLine, "2000000000"}), 0,
+         Lines({kHeader, kVersionLine, "d", kDateLine, "2000000000"}), 0,
          Ansi("прочитано записей 0 из 2000000000")},
     };
     for (const Case& c : cases) {
@@ -416,7 +418,7 @@ TEST_F(VrfFileTest, ReadsEveryTagOfTheOldFormat) {
     EXPECT_TRUE(Errors.empty());
     EXPECT_FALSE(list.NewFormat);
     EXPECT_TRUE(list.ListHashCalculated);
-    EXPECT_EQ(list.Version, QUELT_VERSION);
+    EXPECT_EQ(list.Version, kVersionLine);
     EXPECT_EQ(list.Description, cyrillic);
     EXPECT_EQ(list.CreationDate, kDate);
     ASSERT_EQ(list.Count(), 4);

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 The quelt developers
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The real program started with switches: exit codes, standard error and the log.
+#include "quelt_version.h"
 #include "tests/e2e/run_program.h"
 #include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
@@ -61,7 +62,7 @@ TEST(HeadlessStart, NoArgumentsStartsAndEndsWithZero) {
 TEST(HeadlessStart, VersionAndHelpGoToStandardOutput) {
     const ProgramRun version = RunProgram({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, QUELT_VERSION "\n");
+    EXPECT_EQ(version.out, std::string(kQueltVersion) + "\n");
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("/f<файл>"), std::string::npos);

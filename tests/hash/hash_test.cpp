@@ -293,7 +293,8 @@ TEST_F(HashFileTest, FileLargerThan4GiB) {
     EXPECT_EQ(ToHex(d), Sha256sum(p));
 }
 
-// Only the entry points are visible to the library's users; OpenSSL and helpers stay inside.
+// Only the entry points are visible to the library's users, each bound to the version node
+// that brought it; OpenSSL and helpers stay inside.
 TEST(HashLibrary, ExportsOnlyItsEntryPoints) {
     std::string out =
         RunCommand(std::string(NM_PROGRAM) + " -D --defined-only " + ShellQuote(HASH_LIBRARY_PATH));
@@ -306,9 +307,19 @@ TEST(HashLibrary, ExportsOnlyItsEntryPoints) {
         }
     }
     EXPECT_EQ(names,
-              (std::set<std::string>{"HashFile", "HashFileProgress", "HashStreamNew",
-                                     "HashStreamUpdate", "HashStreamFinal", "HashStreamFree"}))
+              (std::set<std::string>{"HASH_2.2", "HashFile@@HASH_2.2", "HashFileProgress@@HASH_2.2",
+                                     "HashStreamNew@@HASH_2.2", "HashStreamUpdate@@HASH_2.2",
+                                     "HashStreamFinal@@HASH_2.2", "HashStreamFree@@HASH_2.2",
+                                     "HASH_2.3", "HashLibraryVersion@@HASH_2.3"}))
         << out;
+}
+
+// The library reports the project's version, and its file is named with it.
+TEST(HashLibrary, ItsVersionIsTheProjects) {
+    ASSERT_NE(HashLibraryVersion(), nullptr);
+    EXPECT_STREQ(HashLibraryVersion(), QUELT_PROJECT_VERSION);
+    const std::string file = fs::path(HASH_LIBRARY_PATH).filename();
+    EXPECT_EQ(file, "libhash.so." QUELT_PROJECT_VERSION);
 }
 
 } // namespace

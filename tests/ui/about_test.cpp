@@ -4,6 +4,8 @@
 // The About box: its texts, its ways of closing, the link.
 #include "ui/dialogs/aboutform.h"
 
+#include "quelt_version.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -78,7 +80,7 @@ TEST(AboutForm, ShowsItsTextsInASmallTranslucentToolWindow) {
     EXPECT_EQ(seen.caption, q(" О программе"));
     EXPECT_EQ(seen.program, q("Контроль целостности файлов"));
     EXPECT_EQ(seen.versionCaption, q("Версия:"));
-    EXPECT_EQ(seen.version, q(QUELT_VERSION));
+    EXPECT_EQ(seen.version, q(std::string(kQueltVersion).c_str()));
     EXPECT_EQ(seen.close, q("Закрыть"));
 
     const QStringList maker = seen.maker.split('\n');

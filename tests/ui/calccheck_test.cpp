@@ -8,6 +8,7 @@
 // end of Check all and the start-up check.
 #include "core/runengine.h"
 #include "core/verlist.h"
+#include "quelt_version.h"
 #include "tests/ui/mainwindow_fixture.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
@@ -270,7 +271,7 @@ TEST_F(CalcCheckTest, EmptyListCalculatesOnlyTheListHash) {
 
     Child<QAction>("CalcAllAction")->setEnabled(true);
     Trigger("CalcAllAction");
-    EXPECT_EQ(List().Version, QUELT_VERSION);
+    EXPECT_EQ(List().Version, kQueltVersion);
     EXPECT_TRUE(List().ListHashCalculated);
     THashValue hash{};
     ASSERT_TRUE(List().GetHash(hash));
@@ -288,7 +289,7 @@ TEST_F(CalcCheckTest, CalculateAllStoresVersionListHashAndResetsTheCheckedCounte
     Select({0, 1}); // the selection is neither used nor changed
     Trigger("CalcAllAction");
     EXPECT_EQ(Status(), "Рассчитано файлов (3) Ошибок (0)");
-    EXPECT_EQ(List().Version, QUELT_VERSION);
+    EXPECT_EQ(List().Version, kQueltVersion);
     EXPECT_EQ(List().CheckedCount, 0);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
     EXPECT_EQ(Seen.size(), 3u + 3u); // each entry, then each written while hashing the list

@@ -4,7 +4,7 @@
 #include "ui/dialogs/aboutform.h"
 #include "ui/dialogs/qtexts.h"
 
-#include "core/verlist.h"
+#include "quelt_version.h"
 #include "util/ansi.h"
 #include "util/ansitext.h"
 
@@ -117,7 +117,7 @@ void TAboutForm::FormCreate() {
     setWindowTitle(Q(captionText()));
     ProgramLbl->setText(Q(programText()));
     Label1->setText(Q(versionCaptionText()));
-    VersionLbl->setText(QString::fromLatin1(kListVersion));
+    VersionLbl->setText(QString::fromLatin1(kQueltVersion.data(), qsizetype(kQueltVersion.size())));
     AdrLbl->setText(Q(makerText()));
     WWWLbl->setText(WebAddress().toString());
     OkBtn->setText(Q(closeText()));
