@@ -237,7 +237,7 @@ TEST_F(VrfFileTest, WriteAppendsTheHashOfAllPrecedingBytes) {
         const size_t lastLine = bytes.rfind("\r\n", bytes.size() - 3) + 2;
         WriteAll(Path("prefix"), bytes.substr(0, lastLine));
         THashValue expected{};
-        ASSERT_TRUE(CalcFileHash(Path("prefix"), expected));
+        ASSERT_TRUE(CalcFileHash(TSysPath::FromSystem(Path("prefix")), expected));
         EXPECT_EQ(list.ListHash, expected);
         EXPECT_EQ(bytes.substr(lastLine), ReplaceStr(HashToStr(expected), "\r\n", "") + "\r\n");
         if (empty) {

@@ -568,7 +568,7 @@ TEST_F(CalcCheckTest, EscInsideAFileLeavesItUntouchedAndEndsTheCommand) {
         std::atomic<bool> holding{false};
         SetRunHasher([&](const std::string& path, THashProgress& progress) {
             if (path != Name(2))
-                return HashFileOf(path, progress);
+                return HashEntryFile(path, progress);
             progress.Start(1 << 30);
             holding = true;
             uint64_t done = 0;

@@ -36,7 +36,7 @@
 // Files left out on the way, reported once after the command: names CP1251 cannot hold
 // (UTF-8), and folders whose files' full paths pass the system's limit.
 struct TSkippedNames {
-    std::vector<std::string> Unrepresentable;
+    std::vector<TSysPath> Unrepresentable;
     std::vector<TLongPathFolder> TooLong;
 };
 
@@ -58,7 +58,7 @@ void ReportTooLongPaths(const std::vector<TLongPathFolder>& folders) {
         "Не добавлены файлы, полный путь которых длиннее допустимого системой ("_cp +
         std::to_string(files) + "):"};
     for (const TLongPathFolder& folder : folders)
-        lines.push_back(Utf8ToCp1251Lossy(folder.Folder) + " : файлов "_cp +
+        lines.push_back(folder.Folder.ToCp1251Lossy() + " : файлов "_cp +
                         std::to_string(folder.Files));
     ShowErrList(lines);
 }
@@ -130,11 +130,11 @@ void TMainForm::TakeChosenFiles(const QStringList& chosen, std::vector<std::stri
                                 TSkippedNames& skipped) {
     candidates.reserve(static_cast<size_t>(chosen.size()));
     for (const QString& name : chosen) {
-        std::string utf8 = name.toStdString();
-        if (auto cp1251 = Utf8ToCp1251(utf8))
+        TSysPath path = TSysPath::FromSystem(name.toStdString());
+        if (auto cp1251 = path.ToCp1251())
             candidates.push_back(std::move(*cp1251));
         else
-            skipped.Unrepresentable.push_back(std::move(utf8));
+            skipped.Unrepresentable.push_back(std::move(path));
     }
 }
 
@@ -189,7 +189,7 @@ void TMainForm::AddCandidates(TLongRun& run, const std::vector<std::string>& can
         if (BreakAsked)
             return;
         const std::string& path = candidates[i];
-        if (!FileExists(path))
+        if (!FileExists(TSysPath::FromCp1251(path)))
             continue;
         std::string name = path;
         if (!Adding.Absolute) {
@@ -254,19 +254,19 @@ void TMainForm::CollectAndAdd(TSkippedNames& skipped, const TCollect& collect) {
 
 // Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
 // one dialog (as far as CP1251 can show them).
-void TMainForm::ReportUnrepresentableNames(const std::vector<std::string>& skipped) {
+void TMainForm::ReportUnrepresentableNames(const std::vector<TSysPath>& skipped) {
     if (skipped.empty())
         return;
     if (skipped.size() == 1) {
-        ShowErr("Файл "_cp + Utf8ToCp1251Lossy(skipped.front()) +
+        ShowErr("Файл "_cp + skipped.front().ToCp1251Lossy() +
                 " не добавлен: его имя содержит символы вне кодовой страницы 1251."_cp);
         return;
     }
     std::vector<std::string> lines{
         "Не добавлены файлы, имена которых содержат символы вне кодовой страницы 1251 ("_cp +
         std::to_string(skipped.size()) + "):"};
-    for (const std::string& name : skipped)
-        lines.push_back(Utf8ToCp1251Lossy(name));
+    for (const TSysPath& name : skipped)
+        lines.push_back(name.ToCp1251Lossy());
     ShowErrList(lines);
 }
 

@@ -77,7 +77,7 @@ bool TMainForm::SignSavedListWith(const std::string& keyFile) {
 
 void TMainForm::OfferSigningAfterSave() {
     const std::string signature = SignatureFileOf(Doc.FileName);
-    if (Doc.FileName.empty() || !FileExists(signature))
+    if (Doc.FileName.empty() || !FileExists(TSysPath::FromCp1251(signature)))
         return;
     if (AskQuery("Подпись "_cp + signature +
                  " больше не соответствует сохраненному списку. Подписать список заново?"_cp))
