@@ -8,6 +8,7 @@
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
+#include "util/syspath.h"
 
 #include <QFileDialog>
 
@@ -80,12 +81,12 @@ QStringList RunFileDialog(QWidget* parent, const TFileDialogRequest& request) {
 }
 
 bool AnsiFileName(const QString& name, std::string& cp1251) {
-    const std::string utf8 = name.toStdString();
-    if (auto converted = Utf8ToCp1251(utf8)) {
+    const TSysPath path = TSysPath::FromSystem(name.toStdString());
+    if (auto converted = path.ToCp1251()) {
         cp1251 = std::move(*converted);
         return true;
     }
-    ShowErr("Имя "_cp + Utf8ToCp1251Lossy(utf8) +
+    ShowErr("Имя "_cp + path.ToCp1251Lossy() +
             " содержит символы вне кодовой страницы 1251 и пропущено"_cp);
     return false;
 }

@@ -119,7 +119,9 @@ bool TMainForm::PickCandidates(std::vector<std::string>& candidates, TSkippedNam
         return false;
     TakeChosenFiles(chosen, candidates, skipped);
     // The first file's directory, when CP1251 can hold it.
-    if (auto first = Utf8ToCp1251(JoinPath(DirectoryOf(chosen.first().toStdString()), ""))) {
+    const TSysPath firstDir =
+        TSysPath::FromSystem(JoinPath(DirectoryOf(chosen.first().toStdString()), ""));
+    if (auto first = firstDir.ToCp1251()) {
         Adding.LastDir = *first;
         NWindowSettings::SetFolder(NWindowSettings::TFolder::Add, Q(Adding.LastDir));
     }
@@ -152,10 +154,10 @@ bool TMainForm::CollectCandidates(std::vector<std::string>& candidates, TSkipped
         const QStringList chosen = RunFileDialog(this, request);
         if (chosen.isEmpty())
             return false;
-        const std::string utf8 = chosen.first().toStdString();
-        directory = Utf8ToCp1251(utf8);
+        const TSysPath path = TSysPath::FromSystem(chosen.first().toStdString());
+        directory = path.ToCp1251();
         if (!directory) {
-            ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(utf8) +
+            ShowErr("Каталог "_cp + path.ToCp1251Lossy() +
                     " пропущен: его имя содержит символы вне кодовой страницы 1251."_cp);
             return false;
         }
