@@ -8,6 +8,7 @@
 // count. Exit code 1 when one does.
 //   bench_adding [small count [add|delete]]
 // The large count is twice the small one (default 50000); without a command word both run.
+#include "tests/ui/mainform_access.h"
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
@@ -93,7 +94,7 @@ void Run(TMainForm& window, const char* action) {
 
 // A fresh window with a new, empty list, shown.
 void NewList(TMainForm& window) {
-    window.DocumentForTest().Modified = false;
+    Access(window).Document().Modified = false;
     Run(window, "CreateAction");
     QApplication::processEvents();
 }
@@ -108,8 +109,9 @@ double AddTree(TMainForm& window, const std::string& root, int expected) {
     SetFileDialogHook(
         [&](const TFileDialogRequest&) { return QStringList{QString::fromStdString(root)}; });
     const double ms = Ms([&] { Run(window, "AddFileAction"); });
-    Require(window.Document().List().Count() == expected, "adding " + std::to_string(expected));
-    Require(window.ListModel().rowCount() == expected, "rows after adding");
+    Require(Access(window).Document().List().Count() == expected,
+            "adding " + std::to_string(expected));
+    Require(Access(window).ListModel().rowCount() == expected, "rows after adding");
     return ms;
 }
 
@@ -119,20 +121,21 @@ double DeleteEveryOther(TMainForm& window, int count) {
     for (int i = 0; i < count; ++i) {
         auto item = std::make_unique<TVerItem>();
         item->FileName = "/d/f" + std::to_string(i);
-        window.ListModel().AppendItem(std::move(item));
+        Access(window).ListModel().AppendItem(std::move(item));
     }
-    window.UpdateCounters();
+    Access(window).UpdateCounters();
     QItemSelection selection;
     for (int i = 0; i < count; i += 2)
-        selection.select(window.ListModel().index(i), window.ListModel().index(i));
+        selection.select(Access(window).ListModel().index(i), Access(window).ListModel().index(i));
     QItemSelectionModel* selectionModel = window.findChild<QListView*>("ListLB")->selectionModel();
     selectionModel->select(selection, QItemSelectionModel::Select);
-    selectionModel->setCurrentIndex(window.ListModel().index(count / 2),
+    selectionModel->setCurrentIndex(Access(window).ListModel().index(count / 2),
                                     QItemSelectionModel::NoUpdate);
     SetMsgAnswerHook([](TMsgForm&) { return int(mrYes); });
     const double ms = Ms([&] { Run(window, "DeleteFileAction"); });
-    Require(window.Document().List().Count() == count / 2, "deleting " + std::to_string(count / 2));
-    Require(window.ListModel().rowCount() == count / 2, "rows after deleting");
+    Require(Access(window).Document().List().Count() == count / 2,
+            "deleting " + std::to_string(count / 2));
+    Require(Access(window).ListModel().rowCount() == count / 2, "rows after deleting");
     return ms;
 }
 
@@ -183,7 +186,7 @@ int main(int argc, char** argv) {
             const double delLarge = Best([&] { return DeleteEveryOther(window, large); });
             ok = Report("Delete: every other row selected", small, delSmall, large, delLarge) && ok;
         }
-        window.DocumentForTest().Modified = false;
+        Access(window).Document().Modified = false;
         return ok ? 0 : 1;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_adding: %s\n", failure.what());

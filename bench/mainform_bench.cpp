@@ -5,6 +5,7 @@
 // show), to paint it, to jump to its end and to select every row. Runs offscreen.
 //   bench_mainform [entries]      (default 1,000,000)
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
@@ -103,12 +104,14 @@ int main(int argc, char** argv) {
 
     const double open = Milliseconds([&] { form.findChild<QAction*>("OpenAction")->trigger(); });
     Report("Open command (Read + ShowList)", open);
-    if (form.Document().List().Count() != count || form.ListModel().rowCount() != count) {
-        std::fprintf(stderr, "opened %d entries, %d rows\n", form.Document().List().Count(),
-                     form.ListModel().rowCount());
+    if (Access(form).Document().List().Count() != count ||
+        Access(form).ListModel().rowCount() != count) {
+        std::fprintf(stderr, "opened %d entries, %d rows\n", Access(form).Document().List().Count(),
+                     Access(form).ListModel().rowCount());
         return 1;
     }
-    Report("ShowList again (fields, rows, counters)", Milliseconds([&] { form.ShowList(); }));
+    Report("ShowList again (fields, rows, counters)",
+           Milliseconds([&] { Access(form).ShowList(); }));
     Report("first paint (lays out the rows, then paints)",
            Milliseconds([&] { listView->viewport()->repaint(); }));
     Report("scroll to the end and paint", Milliseconds([&] {
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
                listView->viewport()->repaint();
            }));
     const QScrollBar* bar = listView->verticalScrollBar();
-    const QRect last = listView->visualRect(form.ListModel().index(count - 1));
+    const QRect last = listView->visualRect(Access(form).ListModel().index(count - 1));
     std::printf("  scroll bar at %d of %d; last row %s\n", bar->value(), bar->maximum(),
                 listView->viewport()->rect().contains(last) ? "in view" : "NOT in view");
 

@@ -7,6 +7,7 @@
 // through the file to the end of the command. Not a test.
 //   bench_responsiveness [GiB] [directory]      (default 2 GiB, $TMPDIR or /tmp)
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "tests/util/run_list.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
@@ -148,12 +149,12 @@ int main(int argc, char** argv) {
             &form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     escape.start();
-    form.DocumentForTest().List().Items(0).Checked = false;
+    Access(form).Document().List().Items(0).Checked = false;
     form.findChild<QAction*>("CheckAllAction")->trigger();
     escapeToEnd = static_cast<double>(sinceEscape.nsecsElapsed()) / 1e6;
     std::printf("  Esc after %4d ms to the command's end: %5.1f ms   (bar: <= 100 ms)\n",
                 escape.interval(), escapeToEnd);
-    std::printf("  entry after the break: %s\n", form.Document().List().Items(0).Checked
+    std::printf("  entry after the break: %s\n", Access(form).Document().List().Items(0).Checked
                                                      ? "checked (NOT left as it was)"
                                                      : "left as it was");
     std::filesystem::remove_all(dir);

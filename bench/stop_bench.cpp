@@ -10,6 +10,7 @@
 //   bench_stop [entries] [milliseconds before Esc] [directory]
 //       (default 1,000,000 entries, Esc after 1000 ms, $TMPDIR or /tmp)
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "tests/util/run_list.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
@@ -107,21 +108,21 @@ int main(int argc, char** argv) {
         if (!sinceEscape.isValid())
             return;
         const double ms = static_cast<double>(sinceEscape.nsecsElapsed()) / 1e6;
-        if (toStatus < 0 && form.StatusText().rfind(progressText.substr(0, 8), 0) != 0)
+        if (toStatus < 0 && Access(form).StatusText().rfind(progressText.substr(0, 8), 0) != 0)
             toStatus = ms;
     });
     QTimer escape;
     escape.setSingleShot(true);
     escape.setInterval(escapeAfter);
     QObject::connect(&escape, &QTimer::timeout, [&] {
-        progressText = form.StatusText();
+        progressText = Access(form).StatusText();
         sinceEscape.start();
         QCoreApplication::postEvent(
             &form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     // The interruption's message comes right after the window is ready again.
     SetMsgAnswerHook([&](TMsgForm&) {
-        if (toReady < 0 && sinceEscape.isValid() && form.State() == TWorkState::Ready)
+        if (toReady < 0 && sinceEscape.isValid() && Access(form).State() == TWorkState::Ready)
             toReady = static_cast<double>(sinceEscape.nsecsElapsed()) / 1e6;
         return mrOk;
     });
@@ -131,10 +132,11 @@ int main(int argc, char** argv) {
     const double toEnd = static_cast<double>(sinceEscape.nsecsElapsed()) / 1e6;
     std::printf("  progress at Esc:                 %s\n", Cp1251ToUtf8(progressText).c_str());
     std::printf("  Esc to a new status line:        %8.1f ms   (%s)\n", toStatus,
-                Cp1251ToUtf8(form.StatusText()).c_str());
+                Cp1251ToUtf8(Access(form).StatusText()).c_str());
     std::printf("  Esc to the ready state:          %8.1f ms   (bar: <= 300 ms)\n", toReady);
     std::printf("  Esc to the command's end:        %8.1f ms\n", toEnd);
-    std::printf("  entries checked:                 %d\n", form.Document().List().CheckedCount);
+    std::printf("  entries checked:                 %d\n",
+                Access(form).Document().List().CheckedCount);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -4,6 +4,7 @@
 // Calculating and checking the hash values of the entries and of the list itself.
 #include "core/verlist.h"
 
+#include "core/vrfbuffer.h"
 #include "core/vrffile.h"
 
 void TVerItem::Calc(const std::string& baseDir) {

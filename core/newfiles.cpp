@@ -4,6 +4,7 @@
 #include "core/newfiles.h"
 
 #include "core/addname.h"
+#include "core/newfolders.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/fd.h"
@@ -34,109 +35,7 @@ constexpr std::string_view kChangedMeanwhile = Cp1251Text<"изменилась 
 constexpr std::string_view kTooDeep = Cp1251Text<"вложенность глубже 128 уровней">;
 static_assert(kMaxDepth == 128, "kTooDeep names the depth");
 
-// Hash and equality that let string views look up strings without building one.
-struct TTextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using TNameSet = std::unordered_set<std::string_view, TTextHash, std::equal_to<>>;
-
-// The parts of a resolved entry; none when the path names no file in a folder: it holds a zero
-// byte (it would name another file), or ends in "/", "." or "..". A relative path lies in a
-// folder of the working directory ("" for the working directory itself).
-std::optional<TPathParts> EntryParts(std::string_view path) {
-    if (path.empty() || path.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const TPathParts parts = SplitPath(path);
-    if (parts.Name.empty() || parts.Name == "." || parts.Name == "..") {
-        return std::nullopt;
-    }
-    return parts;
-}
-
-// A folder without "." segments and doubled "/", which name nothing else on Linux; ".." stays,
-// since the system takes it after following links. A relative folder stays relative, and one
-// written from "." keeps its leading "./", so that a base directory "." still begins it.
-std::string CleanFolder(std::string_view folder) {
-    const bool absolute = folder.starts_with('/');
-    std::string clean(folder == "." || folder.starts_with("./") ? "." : "");
-    clean.reserve(folder.size());
-    size_t start = 0;
-    while (start < folder.size()) {
-        size_t end = folder.find('/', start);
-        if (end == std::string_view::npos) {
-            end = folder.size();
-        }
-        const std::string_view segment = folder.substr(start, end - start);
-        if (!segment.empty() && segment != ".") {
-            if (absolute || !clean.empty()) {
-                clean += '/';
-            }
-            clean += segment;
-        }
-        start = end + 1;
-    }
-    return absolute && clean.empty() ? std::string(1, '/') : clean;
-}
-
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-struct TFolderId {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    bool operator==(const TFolderId&) const = default;
-};
-struct TFolderIdHash {
-    size_t operator()(const TFolderId& id) const {
-        return std::hash<uint64_t>{}(static_cast<uint64_t>(id.Inode) * 0x9E3779B97F4A7C15ull ^
-                                     static_cast<uint64_t>(id.Device));
-    }
-};
-using TFolderIdSet = std::unordered_set<TFolderId, TFolderIdHash>;
-
-// The identity of an open folder; none when the descriptor cannot be examined.
-std::optional<TFolderId> IdOf(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        return std::nullopt;
-    }
-    return TFolderId{st.st_dev, st.st_ino};
-}
-
-TNewFileKind KindOf(TDirEntryKind kind) {
-    switch (kind) {
-    case TDirEntryKind::Directory:
-        return TNewFileKind::Folder;
-    case TDirEntryKind::File:
-        return TNewFileKind::File;
-    case TDirEntryKind::Link:
-        return TNewFileKind::Link;
-    case TDirEntryKind::Fifo:
-        return TNewFileKind::Fifo;
-    case TDirEntryKind::Socket:
-        return TNewFileKind::Socket;
-    case TDirEntryKind::Device:
-        return TNewFileKind::Device;
-    case TDirEntryKind::Other:
-        break;
-    }
-    return TNewFileKind::Other;
-}
-
-// Whether the adding command would add the entry: a regular file, or a link that leads to one
-// (the link is only examined, never opened).
-bool IsAddable(int dirFd, const char* name, TDirEntryKind kind) {
-    if (kind == TDirEntryKind::File) {
-        return true;
-    }
-    struct stat st {};
-    return kind == TDirEntryKind::Link && ::fstatat(dirFd, name, &st, 0) == 0 &&
-           S_ISREG(st.st_mode);
-}
+using namespace NNewFiles;
 
 // One folder being read below a watched folder, or the watched folder itself.
 struct TFrame {
@@ -149,37 +48,6 @@ struct TFrame {
     const TNameSet* WayNames = nullptr; // names of links on the way to watched folders
     int Depth = 0;                      // levels below the watched folder
 };
-
-// The path the system takes for a folder text: the empty text is the working directory.
-const char* OpenablePath(const std::string& utf8Path) {
-    return utf8Path.empty() ? "." : utf8Path.c_str();
-}
-
-// A folder opened as the check opens the files in it (a relative path against the working
-// directory, links followed), with its identity; or the system's error number.
-struct TOpenFolder {
-    TFd Fd;
-    TFolderId Id;
-    int Error = 0;
-};
-// `access` is O_PATH to learn the identity alone (which needs no permission to list the
-// folder) or O_RDONLY to list it.
-TOpenFolder OpenFolder(const std::string& utf8Path, int access) {
-    TOpenFolder folder{TFd(::open(OpenablePath(utf8Path), access | O_DIRECTORY | O_CLOEXEC)), {}};
-    struct stat st {};
-    if (folder.Fd.Get() < 0 || ::fstat(folder.Fd.Get(), &st) != 0) {
-        folder.Error = errno;
-        folder.Fd.Close();
-        return folder;
-    }
-    folder.Id = {st.st_dev, st.st_ino};
-    return folder;
-}
-
-// The folder does not exist, or a folder on its way does not: no file in it can be opened.
-bool IsGone(int error) {
-    return error == ENOENT || error == ENOTDIR;
-}
 
 // One folder as the entries write it; several texts may name one folder.
 struct TFolderText {

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-class TFileInput;
 class TFileOutput;
 class TTagReader;
 class TTagWriter;
@@ -59,7 +58,7 @@ class TVerItem {
     void ApplyCalc(const TFileResult& file);
     bool ApplyCheck(const TFileResult& file);
 
-    // One entry of the old tagged format: text, Boolean, 32 characters (vrffile.cpp).
+    // One entry of the old tagged format: text, Boolean, 32 characters (vrfold.cpp).
     void ReadFromReader(TTagReader& reader);
     void WriteToWriter(TTagWriter& writer) const;
 };
@@ -122,11 +121,8 @@ class TVerItemList {
     TStatus GetHash(THashValue& hash, const std::function<void()>& turn = {});
 
   private:
-    void ReadNewFormat(TFileInput& input, const std::function<void()>& turn);
-    void ReadOldFormat(TFileInput& input, const std::function<void()>& turn);
     // What the list's own hash covers, in the list's format (vrffile.cpp).
     void WriteHashedPart(TFileOutput& out, const std::function<void()>& turn) const;
-    void WriteOldFormatValues(TFileOutput& out) const;
 
     std::vector<std::unique_ptr<TVerItem>> Entries;
 };

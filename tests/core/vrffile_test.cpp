@@ -2,7 +2,10 @@
 // Copyright (C) 2026 The quelt developers
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The verification file: exact bytes of both formats, reading rules, failures and saving.
+#include "core/vrfbuffer.h"
 #include "core/vrffile.h"
+#include "core/vrfold.h"
+#include "core/vrfsave.h"
 
 #include "core/hashvalue.h"
 #include "core/verlist.h"

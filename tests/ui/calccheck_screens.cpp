@@ -12,6 +12,7 @@
 //     check_large_file.png   Check all part-way through one large file: the bar inside the
 //                         file, the status line naming it
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "tests/ui/screens.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     ok = Save(form, out + "/newfiles_added.png") && ok;
     SetMsgAnswerHook({});
-    form.DocumentForTest().Modified = false; // the next Open does not ask to save
+    Access(form).Document().Modified = false; // the next Open does not ask to save
 
     // 5. A list whose third entry is a large (sparse) file: grabbed while that file is hashed.
     MakeDir(dir / "archive");

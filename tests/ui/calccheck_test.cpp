@@ -75,8 +75,8 @@ class CalcCheckTest : public MainWindowTest {
 
     void BeforeEvents() override {
         ++EventSteps;
-        if (Form && Form->State() == TWorkState::Running)
-            Seen.push_back({U(Form->StatusText()), Child<QProgressBar>("Gauge")->value(),
+        if (Form && Access(*Form).State() == TWorkState::Running)
+            Seen.push_back({U(Access(*Form).StatusText()), Child<QProgressBar>("Gauge")->value(),
                             !Child<QProgressBar>("Gauge")->isHidden()});
         if (OnEvents)
             OnEvents(EventSteps);
@@ -176,8 +176,8 @@ TEST_F(CalcCheckTest, ThreeSelectedRowsAreProcessedInOrderWithProgressAndLoseThe
 
     EXPECT_TRUE(SelectedRows().empty());
     EXPECT_EQ(Status(), "Рассчитано файлов (3) Ошибок (0)");
-    EXPECT_TRUE(Form->Document().Modified);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
     EXPECT_TRUE(Dialogs.empty());
     // Only the selected entries were calculated: the others still hold the old values.
     for (const int i : {2, 5, 7})
@@ -204,7 +204,7 @@ TEST_F(CalcCheckTest, CheckOnSelectedRowsCountsAndMarksFailures) {
     EXPECT_EQ(U(Entry(5).CheckMessage), "файл искажен");
     EXPECT_EQ(U(Entry(7).CheckMessage), "файл не найден");
     EXPECT_FALSE(Entry(0).Checked);
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     EXPECT_TRUE(Dialogs.empty());
 }
 
@@ -246,12 +246,14 @@ TEST_F(CalcCheckTest, CalculateWithAMissingFileCountsAnErrorAndMarksTheRow) {
     Select({0, 1});
     Trigger("CalcAction");
     EXPECT_EQ(U(Entry(1).CalcMessage), "файл не найден");
-    EXPECT_TRUE(
-        Form->ListModel().data(Form->ListModel().index(1), TFileListModel::FailedRole).toBool());
+    EXPECT_TRUE(Access(*Form)
+                    .ListModel()
+                    .data(Access(*Form).ListModel().index(1), TFileListModel::FailedRole)
+                    .toBool());
     EXPECT_EQ(List().ErrorCount, 1);
     EXPECT_EQ(List().CheckedCount, 7);
     EXPECT_EQ(Status(), "Рассчитано файлов (2) Ошибок (1)");
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
 }
 
 TEST_F(CalcCheckTest, EmptyListCalculatesOnlyTheListHash) {
@@ -263,7 +265,7 @@ TEST_F(CalcCheckTest, EmptyListCalculatesOnlyTheListHash) {
         Child<QAction>(name)->setEnabled(true);
         Trigger(name);
     }
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     EXPECT_EQ(Status(), "");
 
     Child<QAction>("CalcAllAction")->setEnabled(true);
@@ -274,7 +276,7 @@ TEST_F(CalcCheckTest, EmptyListCalculatesOnlyTheListHash) {
     ASSERT_TRUE(List().GetHash(hash));
     EXPECT_EQ(hash, List().ListHash);
     EXPECT_EQ(Status(), "Рассчитано файлов (0) Ошибок (0)");
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
     EXPECT_TRUE(Dialogs.empty());
 }
 
@@ -307,13 +309,13 @@ TEST_F(CalcCheckTest, CheckAllOfAnIntactListShowsTheSuccessSummary) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Message);
     EXPECT_EQ(Dialogs[0].Text, SuccessText(3));
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (0)");
-    EXPECT_TRUE(Form->Document().CheckReport.Passed());
+    EXPECT_TRUE(Access(*Form).Document().CheckReport.Passed());
     // The last entry's progress is on show while the list's own hash is computed.
     EXPECT_EQ(Seen.back().Status, "Проверка 3 из 3  " + Name(2));
     EXPECT_EQ(Seen.back().Gauge, 3000);
-    EXPECT_FALSE(Form->Document().Modified);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
-    EXPECT_EQ(Form->EndRequested(), false);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).EndRequested(), false);
 }
 
 TEST_F(CalcCheckTest, CheckAllWithAChangedFileListsItUnderTheSummaryHead) {
@@ -324,14 +326,16 @@ TEST_F(CalcCheckTest, CheckAllWithAChangedFileListsItUnderTheSummaryHead) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     // The list's own hash is not compared once a file failed.
     EXPECT_EQ(Dialogs[0].Text, FailureHead(3, 1) + Name(1) + " : файл искажен");
-    ASSERT_EQ(Form->Document().CheckReport.Failures.size(), 1u);
-    EXPECT_EQ(Form->Document().CheckReport.Failures[0].Index, 1);
-    EXPECT_EQ(Form->Document().CheckReport.Failures[0].Outcome, TEntryOutcome::Altered);
+    ASSERT_EQ(Access(*Form).Document().CheckReport.Failures.size(), 1u);
+    EXPECT_EQ(Access(*Form).Document().CheckReport.Failures[0].Index, 1);
+    EXPECT_EQ(Access(*Form).Document().CheckReport.Failures[0].Outcome, TEntryOutcome::Altered);
     EXPECT_EQ(Status(), "Проверено файлов (3) Ошибок (1)");
     EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText),
               QColor(255, 0, 0));
-    EXPECT_TRUE(
-        Form->ListModel().data(Form->ListModel().index(1), TFileListModel::FailedRole).toBool());
+    EXPECT_TRUE(Access(*Form)
+                    .ListModel()
+                    .data(Access(*Form).ListModel().index(1), TFileListModel::FailedRole)
+                    .toBool());
 }
 
 TEST_F(CalcCheckTest, CheckAllOfIntactFilesWithADamagedListHash) {
@@ -371,7 +375,7 @@ TEST_F(CalcCheckTest, EscDuringEntryFiveStopsAfterItWithoutSummary) {
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
 }
 
 TEST_F(CalcCheckTest, BreakButtonStopsCalculateOnSelectedRowsLeavingTheRestSelected) {
@@ -388,7 +392,7 @@ TEST_F(CalcCheckTest, BreakButtonStopsCalculateOnSelectedRowsLeavingTheRestSelec
     EXPECT_EQ(Status(), "Операция была прервана пользователем. Рассчитано файлов (2) Ошибок (0)");
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
 }
 
 // Processed rows leave the selection together as often as the progress is shown; rows in
@@ -419,7 +423,7 @@ TEST_F(CalcCheckTest, ClosingTheWindowDuringCheckAllBreaksItThenClosesIt) {
     // save, so nothing is asked.
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_FALSE(Form->EndRequested());
+    EXPECT_FALSE(Access(*Form).EndRequested());
     for (const auto& dialog : Dialogs)
         EXPECT_NE(dialog.Kind, TMsgForm::Query) << dialog.Text;
 }
@@ -432,7 +436,7 @@ TEST_F(CalcCheckTest, FailureInsideARunStillCompletesItThenReachesTheLastResortD
     };
     Trigger("CheckAllAction");
     EXPECT_EQ(List().CheckedCount, 2);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
     EXPECT_TRUE(Child<QProgressBar>("Gauge")->isHidden());
     ASSERT_EQ(Failures, std::vector<std::string>{"disk gone"});
     // The completion came first: a check cut short is not reported as passed.
@@ -448,7 +452,7 @@ TEST_F(CalcCheckTest, FailureInsideARunStillCompletesItThenReachesTheLastResortD
     Select({0, 1, 2, 3});
     Trigger("CalcAction");
     EXPECT_EQ(Failures.size(), 1u);
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3}));
 
     // Calculate all: Version and the list hash stay as they were.
@@ -460,7 +464,7 @@ TEST_F(CalcCheckTest, FailureInsideARunStillCompletesItThenReachesTheLastResortD
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_EQ(List().Version, "1.0");
     EXPECT_EQ(List().ListHash, listHash);
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
 }
 
 TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsACheckThatEndsTheProgram) {
@@ -470,13 +474,13 @@ TEST_F(CalcCheckTest, FailureWhileHashingTheListFailsACheckThatEndsTheProgram) {
         if (step == 3)
             throw std::runtime_error("event handler failed");
     };
-    Form->OptionsForTest().CloseAfterRun = true;
+    Access(*Form).Options().CloseAfterRun = true;
     Trigger("CheckAllAction");
     EXPECT_EQ(List().CheckedCount, 2);
     EXPECT_EQ(Form->ExitCode(), TExitCode::CheckFailed);
     EXPECT_TRUE(Dialogs.empty());
     EXPECT_EQ(Failures, std::vector<std::string>{"event handler failed"});
-    EXPECT_TRUE(Form->EndRequested());
+    EXPECT_TRUE(Access(*Form).EndRequested());
 }
 
 // ---- Hashing on worker threads
@@ -528,7 +532,7 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                 ResetDialogsForEnd(); // the run under /c before ended the program
                 OpenList(4, "список");
                 damage();
-                Form->OptionsForTest().CloseAfterRun = unattended;
+                Access(*Form).Options().CloseAfterRun = unattended;
                 Trigger("CheckAllAction");
                 CheckOutcome outcome{{},
                                      Status(),
@@ -542,8 +546,9 @@ TEST_F(CalcCheckTest, WorkersGiveTheSameResultsAsTheWindowsThread) {
                         ReplaceStr(dialog.Text, U(DateTimeToStr(List().CreationDate)), "<date>"));
                 for (int i = 0; i < 4; ++i)
                     outcome.FailedRows.push_back(
-                        Form->ListModel()
-                            .data(Form->ListModel().index(i), TFileListModel::FailedRole)
+                        Access(*Form)
+                            .ListModel()
+                            .data(Access(*Form).ListModel().index(i), TFileListModel::FailedRole)
                             .toBool());
                 if (workers == 0)
                     outcomes.push_back(outcome);
@@ -594,7 +599,7 @@ TEST_F(CalcCheckTest, EscInsideAFileLeavesItUntouchedAndEndsTheCommand) {
                   "Операция была прервана пользователем. Проверено файлов (2) Ошибок (0)");
         ASSERT_EQ(Dialogs.size(), 1u);
         EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
         OnEvents = nullptr;
         Dialogs.clear();
         SetRunHasher({});
@@ -622,11 +627,11 @@ TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
     OpenList(2, "список");
     if (c.damaged)
         MakeFile(Name(0), "changed");
-    Form->OptionsForTest().HiddenCheck = c.hidden;
-    Form->OptionsForTest().ShowOnErrors = c.showOnErrors;
-    Form->OptionsForTest().CloseAfterRun = c.closeAfterRun;
-    Form->OptionsForTest().TimeoutSeconds = c.timeout;
-    Form->SetShowOnStart(!c.hidden);
+    Access(*Form).Options().HiddenCheck = c.hidden;
+    Access(*Form).Options().ShowOnErrors = c.showOnErrors;
+    Access(*Form).Options().CloseAfterRun = c.closeAfterRun;
+    Access(*Form).Options().TimeoutSeconds = c.timeout;
+    Access(*Form).SetShowOnStart(!c.hidden);
     Trigger("CheckAllAction");
 
     EXPECT_EQ(static_cast<int>(Form->ExitCode()), c.exitCode);
@@ -636,15 +641,15 @@ TEST_P(UnattendedDecision, SetsExitCodeSummaryWindowAndEnd) {
         ASSERT_EQ(Dialogs.size(), 1u);
         EXPECT_EQ(Dialogs[0].Kind, c.summary);
     }
-    EXPECT_EQ(Form->EndRequested(), c.endRequested);
+    EXPECT_EQ(Access(*Form).EndRequested(), c.endRequested);
     EXPECT_EQ(Form->ShowOnStart(), c.showWindow);
     EXPECT_EQ(Child<QTimer>("Timer")->isActive(), c.timerRunning);
     if (c.timerRunning) {
         EXPECT_EQ(Child<QTimer>("Timer")->interval(), c.timeout * 1000);
     }
     // Each switch acts once.
-    EXPECT_FALSE(Form->OptionsForTest().HiddenCheck);
-    EXPECT_FALSE(Form->OptionsForTest().CloseAfterRun);
+    EXPECT_FALSE(Access(*Form).Options().HiddenCheck);
+    EXPECT_FALSE(Access(*Form).Options().CloseAfterRun);
     // After an end request nothing more is written to the status line.
     EXPECT_EQ(Status().starts_with("Проверено файлов"), !c.endRequested);
 }
@@ -672,13 +677,13 @@ TEST_F(CalcCheckTest, StartUpOpensTheListWithTheBaseDirectoryOption) {
     Options.CheckFileOption = Dir / "list.vrf";
     Options.BaseDirOption = Dir / "base";
     Form = std::make_unique<TMainForm>(Options);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
     EXPECT_EQ(List().BaseDir, Dir / "base");
-    EXPECT_EQ(Form->Document().FileName, Dir / "list.vrf");
+    EXPECT_EQ(Access(*Form).Document().FileName, Dir / "list.vrf");
     EXPECT_EQ(Form->windowTitle().toStdString(), "Контроль целостности файлов  list.vrf[*]");
     EXPECT_FALSE(Form->isWindowModified());
-    EXPECT_EQ(Form->ListModel().rowCount(), 2);
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_EQ(Access(*Form).ListModel().rowCount(), 2);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     EXPECT_TRUE(Dialogs.empty()); // opened, not checked
 }
 
@@ -698,12 +703,12 @@ class FindNewFilesTest : public MainWindowTest {
         Form = std::make_unique<TMainForm>(Options);
         Trigger("CreateAction");
         List().BaseDir = Dir.path();
-        Form->ListModel().AppendItem(Item("./data/a.txt"));
-        Form->UpdateCounters();
+        Access(*Form).ListModel().AppendItem(Item("./data/a.txt"));
+        Access(*Form).UpdateCounters();
         Trigger("CalcAllAction");
         Picks = {{QString::fromStdString(Dir / "data/list.vrf")}};
         Trigger("SaveAction");
-        ASSERT_FALSE(Form->Document().Modified);
+        ASSERT_FALSE(Access(*Form).Document().Modified);
         Dialogs.clear();
     }
     void TearDown() override {
@@ -754,15 +759,15 @@ TEST_F(FindNewFilesTest, FoundFilesAreAddedRelativeSelectedAndCheckCleanOnceCalc
     EXPECT_EQ(Rows(),
               (std::vector<std::string>{"./data/a.txt", "./data/.hidden", "./data/b.txt",
                                         "./data/c.txt", "./data/link", "./data/sub/d.txt"}));
-    EXPECT_TRUE(Form->Document().Modified);
-    EXPECT_EQ(Form->CurrentRow(), 1);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 1);
     EXPECT_EQ(Child<QListView>("ListLB")->selectionModel()->selectedRows().size(), 5);
 
     Trigger("CalcAction"); // the new rows alone
     EXPECT_EQ(Status(), "Рассчитано файлов (5) Ошибок (0)");
     Trigger("SaveAction");
-    EXPECT_FALSE(Form->Document().Modified);
-    Form->OptionsForTest().ReportNewFiles = true;
+    EXPECT_FALSE(Access(*Form).Document().Modified);
+    Access(*Form).Options().ReportNewFiles = true;
     Dialogs.clear();
     Trigger("CheckAllAction");
     ASSERT_EQ(Dialogs.size(), 1u);
@@ -784,7 +789,7 @@ TEST_F(FindNewFilesTest, EntriesThatCannotBeAddedAreShownButNotOffered) {
     EXPECT_EQ(Dialogs[0].Text, "Найдено новых файлов: 3\n\n./data/dangling : новый файл\n"
                                "./data/empty : новый файл\n./data/pipe : новый файл");
     EXPECT_EQ(Rows(), std::vector<std::string>{"./data/a.txt"});
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
 }
 
 // A name CP1251 cannot hold is reported as Add reports it, and never added.
@@ -805,18 +810,18 @@ TEST_F(FindNewFilesTest, AnsweringNoOrBreakingLeavesTheListAsItWas) {
     Trigger("FindNewFilesAction");
     ASSERT_EQ(Dialogs.size(), 2u);
     EXPECT_EQ(Rows(), std::vector<std::string>{"./data/a.txt"});
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
 
     Dialogs.clear();
-    OnEvents = [this] { Form->SetBreakRequested(true); };
+    OnEvents = [this] { Access(*Form).SetBreakRequested(true); };
     Trigger("FindNewFilesAction");
     OnEvents = nullptr;
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     EXPECT_EQ(Dialogs[0].Text, "Операция была прервана пользователем. ");
     EXPECT_EQ(Rows(), std::vector<std::string>{"./data/a.txt"});
-    EXPECT_FALSE(Form->Document().Modified);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
 }
 
 // With /n, the operator's Check all lists each new file as an error after the entries' own.
@@ -827,7 +832,7 @@ TEST_F(FindNewFilesTest, CheckAllWithNewFilesReportedCountsEachAsAnError) {
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_TRUE(Dialogs[0].Text.ends_with("\n\n./data/a.txt : файл искажен")) << Dialogs[0].Text;
 
-    Form->OptionsForTest().ReportNewFiles = true;
+    Access(*Form).Options().ReportNewFiles = true;
     Dialogs.clear();
     Trigger("CheckAllAction");
     ASSERT_EQ(Dialogs.size(), 1u);
@@ -853,7 +858,7 @@ TEST_F(FindNewFilesTest, CheckAllWithNewFilesReportedCountsEachAsAnError) {
 // files in the command's list, or stands alone there, and fails Check all as one more error.
 TEST_F(FindNewFilesTest, FolderThatCannotBeSearchedIsListedAndFailsCheckAll) {
     MakeSymlink("loop", Dir / "loop");
-    Form->ListModel().AppendItem(Item("./loop/x.txt"));
+    Access(*Form).ListModel().AppendItem(Item("./loop/x.txt"));
     const std::string folderLine =
         Dir / "loop" + " : папка не проверена (" + std::strerror(ELOOP) + ")";
     Trigger("FindNewFilesAction");
@@ -869,7 +874,7 @@ TEST_F(FindNewFilesTest, FolderThatCannotBeSearchedIsListedAndFailsCheckAll) {
     EXPECT_EQ(Dialogs[0].Text,
               "Найдено новых файлов: 1\n\n./data/b.txt : новый файл\n" + folderLine);
 
-    Form->OptionsForTest().ReportNewFiles = true;
+    Access(*Form).Options().ReportNewFiles = true;
     Dialogs.clear();
     Trigger("CheckAllAction");
     ASSERT_EQ(Dialogs.size(), 1u);

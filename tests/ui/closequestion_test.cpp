@@ -89,7 +89,7 @@ class CloseQuestionTest : public MainWindowTest {
         Picks = {{QString::fromStdString(Dir / "list.vrf")}};
         Trigger("OpenAction");
         ASSERT_EQ(List().Count(), count);
-        ASSERT_FALSE(Form->Document().Modified);
+        ASSERT_FALSE(Access(*Form).Document().Modified);
     }
     std::string SavedBytes() const { return ReadFile(Dir / "list.vrf"); }
     static std::string ReadFile(const std::string& path) {
@@ -118,10 +118,10 @@ TEST_F(CloseQuestionTest, CancelOfTheSaveQuestionKeepsTheModifiedListOpen) {
     for (const char* command : {"CreateAction", "OpenAction", "CloseAction", "close"}) {
         SCOPED_TRACE(command);
         Dialogs.clear();
-        Form->ListModel().AppendItem(Item(Dir / "extra.txt"));
-        Form->UpdateCounters();
-        Form->DocumentForTest().Modified = true;
-        const int rows = Form->ListModel().rowCount();
+        Access(*Form).ListModel().AppendItem(Item(Dir / "extra.txt"));
+        Access(*Form).UpdateCounters();
+        Access(*Form).Document().Modified = true;
+        const int rows = Access(*Form).ListModel().rowCount();
         Choices.push_back(mrCancel);
         if (std::string(command) == "close")
             Form->close();
@@ -130,11 +130,11 @@ TEST_F(CloseQuestionTest, CancelOfTheSaveQuestionKeepsTheModifiedListOpen) {
 
         EXPECT_EQ(Questions(), std::vector<std::string>{kSaveQuestion});
         EXPECT_TRUE(Form->isVisible());
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
-        EXPECT_TRUE(Form->Document().Modified);
-        EXPECT_EQ(Form->Document().FileName, Dir / "list.vrf");
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
+        EXPECT_TRUE(Access(*Form).Document().Modified);
+        EXPECT_EQ(Access(*Form).Document().FileName, Dir / "list.vrf");
         EXPECT_EQ(List().Count(), rows);
-        EXPECT_EQ(Form->ListModel().rowCount(), rows);
+        EXPECT_EQ(Access(*Form).ListModel().rowCount(), rows);
         EXPECT_EQ(SavedBytes(), before) << "nothing written";
         EXPECT_EQ(Requests.size(), 1u) << "no file dialog after the question";
     }
@@ -153,12 +153,12 @@ TEST_F(CloseQuestionTest, ATypedDescriptionMarksTheListModified) {
     field->setFocus();
     for (const QChar letter : QString::fromUtf8("Ночная"))
         QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
 
     Choices.push_back(mrYes);
     Trigger("CloseAction");
     EXPECT_EQ(Questions(), std::vector<std::string>{kSaveQuestion});
-    EXPECT_EQ(Form->State(), TWorkState::NoList);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::NoList);
     TVerItemList saved(Dir.path() + "/");
     (void)saved.Read(Dir / "list.vrf");
     EXPECT_EQ(saved.Description, Ansi("Ночная"));
@@ -168,11 +168,11 @@ TEST_F(CloseQuestionTest, ATypedDescriptionMarksTheListModified) {
     Picks = {{QString::fromStdString(Dir / "list.vrf")}};
     Trigger("OpenAction");
     EXPECT_EQ(field->text(), QString::fromUtf8("Ночная"));
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     field->setFocus();
     field->end(false);
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
     Choices.push_back(mrNo);
     Form->close();
     EXPECT_EQ(Questions(), std::vector<std::string>{kSaveQuestion});
@@ -205,7 +205,7 @@ TEST_F(CloseQuestionTest, ClosingDuringARunBreaksItThenAsksToSave) {
         EXPECT_TRUE(Questions().empty()) << "nothing asked while the run ends";
         LetQueuedCallsRun();
 
-        EXPECT_FALSE(Form->EndRequested());
+        EXPECT_FALSE(Access(*Form).EndRequested());
         EXPECT_EQ(Questions(), std::vector<std::string>{kSaveQuestion});
         int calculated = 0;
         for (int i = 0; i < List().Count(); ++i)
@@ -213,10 +213,10 @@ TEST_F(CloseQuestionTest, ClosingDuringARunBreaksItThenAsksToSave) {
         EXPECT_GT(calculated, 0);
         EXPECT_LT(calculated, 10) << "the run was broken";
         EXPECT_EQ(Form->isVisible(), c.StaysOpen);
-        EXPECT_EQ(Form->Document().Modified, !c.Written);
+        EXPECT_EQ(Access(*Form).Document().Modified, !c.Written);
         EXPECT_EQ(SavedBytes() != before, c.Written);
         if (c.StaysOpen) {
-            EXPECT_EQ(Form->State(), TWorkState::Ready);
+            EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
         }
         Form.reset();
     }
@@ -226,14 +226,14 @@ TEST_F(CloseQuestionTest, ClosingDuringARunBreaksItThenAsksToSave) {
 TEST_F(CloseQuestionTest, TheListHasTheFocusAfterClearIsDeclined) {
     OpenSavedList(3);
     auto* list = Child<QListView>("ListLB");
-    list->setCurrentIndex(Form->ListModel().index(0));
+    list->setCurrentIndex(Access(*Form).ListModel().index(0));
     Child<QLineEdit>("DirEdt")->setFocus();
     Choices.push_back(mrNo);
     Trigger("ClearAction");
     EXPECT_EQ(List().Count(), 3);
     EXPECT_EQ(QApplication::focusWidget(), list);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(Form->CurrentRow(), 1);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 1);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(DesktopTest, ADescriptionTooLongForTheFieldIsShownInPartAndKeptWhole) {
     Trigger("OpenAction");
     EXPECT_TRUE(Child<QLineEdit>("DescrEdt")->isReadOnly());
     EXPECT_LT(Child<QLineEdit>("DescrEdt")->text().size(), 70 * 1024);
-    Form->DocumentForTest().Modified = true;
+    Access(*Form).Document().Modified = true;
     Trigger("SaveAction");
     TVerItemList back(Dir.path() + "/");
     ASSERT_TRUE(back.Read(Dir / "long.vrf"));

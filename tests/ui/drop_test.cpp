@@ -93,10 +93,10 @@ TEST_F(DropTest, WhatIsDroppedIsAddedOrOpened) {
         std::vector<std::string> Questions;
     };
     const auto relative = [this] {
-        Form->AddSettingsForTest().Absolute = false;
+        Access(*Form).AddSettings().Absolute = false;
         List().BaseDir = Dir.path();
     };
-    const auto changed = [this] { Form->DocumentForTest().Modified = true; };
+    const auto changed = [this] { Access(*Form).Document().Modified = true; };
     const std::string a = Dir / "a.txt", b = Dir / "b.txt";
     const std::vector<Case> cases{
         {"files, by their full names",
@@ -132,7 +132,7 @@ TEST_F(DropTest, WhatIsDroppedIsAddedOrOpened) {
         SCOPED_TRACE(c.What);
         Picks.push_back({QString::fromStdString(Dir / "list.vrf")});
         Trigger("OpenAction");
-        Form->AddSettingsForTest().Absolute = true;
+        Access(*Form).AddSettings().Absolute = true;
         if (c.Arrange)
             c.Arrange();
         Dialogs.clear();
@@ -142,11 +142,11 @@ TEST_F(DropTest, WhatIsDroppedIsAddedOrOpened) {
         EXPECT_EQ(Questions(), c.Questions);
         EXPECT_TRUE(Answers.empty());
         const bool opened = c.Dropped.front().ends_with("other.vrf");
-        EXPECT_EQ(Form->Document().FileName, Dir / (opened ? "other.vrf" : "list.vrf"));
-        EXPECT_EQ(Form->Document().Modified, !opened && c.Names.size() > 1);
+        EXPECT_EQ(Access(*Form).Document().FileName, Dir / (opened ? "other.vrf" : "list.vrf"));
+        EXPECT_EQ(Access(*Form).Document().Modified, !opened && c.Names.size() > 1);
         EXPECT_EQ(Requests.size(), 1u) << "no file dialog but the Open that arranged the case";
         Requests.clear();
-        Form->DocumentForTest().Modified = false;
+        Access(*Form).Document().Modified = false;
     }
     EXPECT_TRUE(Failures.empty());
 }
@@ -156,8 +156,8 @@ TEST_F(DropTest, WhatIsDroppedIsAddedOrOpened) {
 TEST_F(DropTest, AFolderOpensTheAddDialogWithTheFolderFilledIn) {
     for (const bool relative : {false, true}) {
         SCOPED_TRACE(relative ? "relative names" : "full names");
-        Form->AddSettingsForTest().Absolute = !relative;
-        Form->AddSettingsForTest().Masks = "*.txt";
+        Access(*Form).AddSettings().Absolute = !relative;
+        Access(*Form).AddSettings().Masks = "*.txt";
         SetAddFormHook([&](TAddForm& form) {
             EXPECT_TRUE(form.AddDirRB->isChecked());
             // The base directory field is the folder for relative names, else as it was.
@@ -173,7 +173,7 @@ TEST_F(DropTest, AFolderOpensTheAddDialogWithTheFolderFilledIn) {
         EXPECT_EQ(Names().size(), 2u) << "only the files the masks take";
         EXPECT_TRUE(Requests.empty()) << "the dropped folder is not asked for";
         const std::vector<int> added{1};
-        Form->ListModel().RemoveRows(added);
+        Access(*Form).ListModel().RemoveRows(added);
         List().BaseDir = Dir.path();
     }
     Dialogs.clear();
@@ -194,7 +194,7 @@ TEST_F(DropTest, WhatCannotBeTakenIsRefused) {
     EXPECT_FALSE(Drop({Dir / "b.txt"}));
     EXPECT_FALSE(Drop({Dir / "tree"}));
     EXPECT_TRUE(Drop({Dir / "other.vrf"}));
-    EXPECT_EQ(Form->Document().FileName, Dir / "other.vrf");
+    EXPECT_EQ(Access(*Form).Document().FileName, Dir / "other.vrf");
     EXPECT_TRUE(Dialogs.empty());
     EXPECT_TRUE(Failures.empty());
 }

@@ -74,10 +74,12 @@ class EditingTest : public MainWindowTest {
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         const TVerItemList& list = List();
-        EXPECT_EQ(Form->ListModel().rowCount(), list.Count()) << "rows aligned with entries";
+        EXPECT_EQ(Access(*Form).ListModel().rowCount(), list.Count())
+            << "rows aligned with entries";
         for (int i = 0; i < list.Count(); ++i) {
             names.push_back(Utf8(list.Strings(i)));
-            EXPECT_EQ(Form->ListModel().index(i).data().toString().toStdString(), names.back());
+            EXPECT_EQ(Access(*Form).ListModel().index(i).data().toString().toStdString(),
+                      names.back());
         }
         return names;
     }
@@ -97,12 +99,12 @@ class EditingTest : public MainWindowTest {
     }
     void ListWith(int rows) {
         for (int i = 0; i < rows; ++i)
-            Form->ListModel().AppendItem(Item("/r" + std::to_string(i)));
-        Form->UpdateCounters();
-        Form->DocumentForTest().Modified = false;
+            Access(*Form).ListModel().AppendItem(Item("/r" + std::to_string(i)));
+        Access(*Form).UpdateCounters();
+        Access(*Form).Document().Modified = false;
     }
     void ExpectReady() const {
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
         EXPECT_TRUE(Child<QProgressBar>("Gauge")->isHidden());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -119,7 +121,7 @@ TEST_F(EditingTest, AddByPickingWithAbsoluteNames) {
     MakeDir(P("sub"));
     MakeFile(P("sub/B.txt"));
     MakeFile(P("a.txt"));
-    Form->AddSettingsForTest().LastDir = Dir.path() + "/";
+    Access(*Form).AddSettings().LastDir = Dir.path() + "/";
     Choice = TAddChoices{true, true, false, "*.*", List().BaseDir};
     Pick({P("sub/B.txt"), P("gone.txt"), P("a.txt")});
     std::vector<std::string> statuses; // the status line before each candidate
@@ -132,13 +134,13 @@ TEST_F(EditingTest, AddByPickingWithAbsoluteNames) {
     EXPECT_EQ(Requests[0].Kind, TFileDialogRequest::OpenFiles);
     EXPECT_EQ(Requests[0].Title.toStdString(), "Выбор файла(ов) для верификации");
     EXPECT_EQ(Requests[0].StartDir.toStdString(), Dir.path() + "/");
-    EXPECT_EQ(Form->AddSettings().LastDir, P("sub") + "/") << "the first file's directory";
+    EXPECT_EQ(Access(*Form).AddSettings().LastDir, P("sub") + "/") << "the first file's directory";
     ASSERT_EQ(statuses.size(), 3u);
     EXPECT_EQ(statuses[1], "Добавление 1 из 3  " + P("sub/B.txt"));
     EXPECT_EQ(statuses[2], statuses[1]) << "the missing file leaves the status as it was";
     EXPECT_EQ(Status(), "значение Хэш-функции не рассчитано") << "the current row's state";
-    EXPECT_TRUE(Form->Document().Modified);
-    EXPECT_EQ(Form->CurrentRow(), 1) << "the last row is current";
+    EXPECT_TRUE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 1) << "the last row is current";
     EXPECT_TRUE(Dialogs.empty());
     ExpectReady();
 }
@@ -186,7 +188,7 @@ TEST_F(EditingTest, TheDialogShowsTheRememberedChoicesAndCancelChangesNothing) {
     EXPECT_FALSE(Shown->AddAbsolute || Shown->AddFiles || !Shown->AddSubDirs);
     EXPECT_EQ(Shown->AddMasks, "*.txt");
     EXPECT_TRUE(Names().empty());
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     ExpectReady();
 }
 
@@ -209,7 +211,7 @@ TEST_F(EditingTest, AddADirectoryByOverlappingMasksAsksBeforeEachDuplicate) {
                   "Файл " + P("tree/x.txt") + " уже имеется в списке верификации. Добавить?"}));
     EXPECT_EQ(Requests.at(0).Kind, TFileDialogRequest::Folder);
     EXPECT_EQ(Requests.at(0).Title.toStdString(), "Выберите каталог для добавления файлов");
-    EXPECT_EQ(Form->AddSettings().LastDir, P("tree"));
+    EXPECT_EQ(Access(*Form).AddSettings().LastDir, P("tree"));
     ExpectReady();
 
     // Without subdirectories, and with masks that match nothing: no error, nothing added.
@@ -237,14 +239,14 @@ TEST_F(EditingTest, RelativeModeStopsAtAFileOutsideTheBaseDirectory) {
               (std::vector<std::string>{
                   "Файл " + P("other/base/2.txt") + " не принадлежит базовому каталогу " +
                   P("base") + ". Вероятно Вам необходимо добавлять файл(ы) по абсолютному пути."}));
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
     ExpectReady();
 }
 
 TEST_F(EditingTest, TheOpenVerificationFileIsAddedOnlyWhenConfirmed) {
     MakeFile(P("list.vrf"));
     MakeFile(P("a.txt"));
-    Form->DocumentForTest().FileName = P("list.vrf");
+    Access(*Form).Document().FileName = P("list.vrf");
     Choice = TAddChoices{true, true, false, "*.*", ""};
     // Another spelling of the same path is the same file.
     const std::string sameFile = Dir.path() + "//./list.vrf";
@@ -258,10 +260,10 @@ TEST_F(EditingTest, TheOpenVerificationFileIsAddedOnlyWhenConfirmed) {
     EXPECT_EQ(questions[1],
               "Файл " + P("list.vrf") + " является текущим файлом верификации. Добавить?");
     // A bare name means a file in the program's directory.
-    Form->DocumentForTest().FileName = "list.vrf";
+    Access(*Form).Document().FileName = "list.vrf";
     EXPECT_TRUE(Form->IsCurrentVrfFile(P("list.vrf")));
     EXPECT_FALSE(Form->IsCurrentVrfFile(P("List.vrf")));
-    Form->DocumentForTest().FileName.clear();
+    Access(*Form).Document().FileName.clear();
     EXPECT_FALSE(Form->IsCurrentVrfFile(P("list.vrf"))) << "an unnamed list has no file";
 }
 
@@ -278,7 +280,7 @@ TEST_F(EditingTest, EscDuringALongCollectionAddsNothing) {
     OnEvent = [this](int events) {
         if (events != 60)
             return;
-        EXPECT_EQ(Form->State(), TWorkState::Running);
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Running);
         EXPECT_FALSE(Child<QToolButton>("BreakBtn")->isHidden());
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(Form.get(), &escape);
@@ -288,7 +290,7 @@ TEST_F(EditingTest, EscDuringALongCollectionAddsNothing) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"/r0"}));
     EXPECT_LT(Events, 100) << "the collection ended at the request";
     EXPECT_EQ(Status(), "Операция была прервана пользователем. ");
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     ExpectReady();
 }
 
@@ -304,7 +306,7 @@ TEST_F(EditingTest, BreakBetweenCandidatesKeepsWhatWasAdded) {
     Trigger("AddFileAction");
     EXPECT_EQ(Names(), (std::vector<std::string>{P("a")}));
     EXPECT_EQ(Status(), "Операция была прервана пользователем. ");
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
     ExpectReady();
 }
 
@@ -402,14 +404,14 @@ TEST_F(EditingTest, DeleteTheCurrentRowWithoutAskingWhenFewerThanTwoAreSelected)
     SetCurrent(1);
     Trigger("DeleteFileAction"); // nothing selected
     EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r2", "/r3"}));
-    EXPECT_TRUE(Form->Document().Modified);
-    EXPECT_EQ(Form->CurrentRow(), 1);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 1);
 
     Select({0});
     SetCurrent(2); // one row selected, the current row elsewhere: the current row goes
     Trigger("DeleteFileAction");
     EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r2"}));
-    EXPECT_EQ(Form->CurrentRow(), 1) << "the deleted last row: the new last row";
+    EXPECT_EQ(Access(*Form).CurrentRow(), 1) << "the deleted last row: the new last row";
     EXPECT_TRUE(Child<QListView>("ListLB")->selectionModel()->isRowSelected(0, {}));
     EXPECT_TRUE(Texts(TMsgForm::Query).empty());
 }
@@ -421,16 +423,16 @@ TEST_F(EditingTest, DeleteSeveralSelectedRowsAfterTheQuestion) {
     Answers = {false};
     Trigger("DeleteFileAction");
     EXPECT_EQ(Names().size(), 10u);
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
 
     Answers = {true};
     Trigger("DeleteFileAction");
     EXPECT_EQ(Texts(TMsgForm::Query),
               (std::vector<std::string>(2, "Выбрано записей: 3. Удалить ?")));
     EXPECT_EQ(Names(), (std::vector<std::string>{"/r0", "/r1", "/r3", "/r4", "/r7", "/r8", "/r9"}));
-    EXPECT_EQ(Form->CurrentRow(), 5);
-    EXPECT_EQ(Form->ListModel().index(5).data().toString(), "/r8");
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 5);
+    EXPECT_EQ(Access(*Form).ListModel().index(5).data().toString(), "/r8");
+    EXPECT_TRUE(Access(*Form).Document().Modified);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Form->findChild<QAction*>("DeleteFileAction")->isEnabled());
 }
@@ -440,7 +442,7 @@ TEST_F(EditingTest, DeletingTheOnlyRowEmptiesTheListAndDisablesTheListCommands) 
     SetCurrent(0);
     Trigger("DeleteFileAction");
     EXPECT_TRUE(Names().empty());
-    EXPECT_EQ(Form->CurrentRow(), -1);
+    EXPECT_EQ(Access(*Form).CurrentRow(), -1);
     for (const char* name : {"DeleteFileAction", "ClearAction", "FindAction"})
         EXPECT_FALSE(Form->findChild<QAction*>(name)->isEnabled()) << name;
 }
@@ -453,12 +455,12 @@ TEST_F(EditingTest, ClearKeepsTheHeaderAndAsksFirst) {
     Answers = {false, true};
     Trigger("ClearAction");
     EXPECT_EQ(Names().size(), 3u);
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
 
     Trigger("ClearAction");
     EXPECT_EQ(Texts(TMsgForm::Query), (std::vector<std::string>(2, "Очистить список ?")));
     EXPECT_TRUE(Names().empty());
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
     EXPECT_EQ(List().Description, "descr");
     EXPECT_EQ(List().BaseDir, Dir.path());
     EXPECT_EQ(List().CheckedCount, 2);
@@ -472,8 +474,8 @@ TEST_F(EditingTest, ClearKeepsTheHeaderAndAsksFirst) {
 TEST_F(EditingTest, FindMovesTheCurrentRowOrSaysNothingWasFound) {
     const char* rows[] = {"/a/0", "/a/TMP", "/a/2", "/a/3", "/a/4"};
     for (const char* name : rows)
-        Form->ListModel().AppendItem(Item(name));
-    Form->UpdateCounters();
+        Access(*Form).ListModel().AppendItem(Item(name));
+    Access(*Form).UpdateCounters();
     SetCurrent(3);
     Trigger("FindAction");
     TFindDialog* dialog = Form->findChild<TFindDialog*>();
@@ -483,12 +485,12 @@ TEST_F(EditingTest, FindMovesTheCurrentRowOrSaysNothingWasFound) {
 
     dialog->FindEdt->setText("tmp");
     dialog->FindNextBtn->click(); // down from 3, wraps to row 1
-    EXPECT_EQ(Form->CurrentRow(), 1);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 1);
 
     dialog->MatchCaseCB->setChecked(true);
     SetCurrent(3);
     dialog->FindNextBtn->click();
-    EXPECT_EQ(Form->CurrentRow(), 3);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 3);
     EXPECT_EQ(Texts(TMsgForm::Message),
               (std::vector<std::string>{"Не найдено файлов содержащих строку \"tmp\"."}));
 
@@ -497,7 +499,7 @@ TEST_F(EditingTest, FindMovesTheCurrentRowOrSaysNothingWasFound) {
     dialog->FindEdt->setText("/a/");
     SetCurrent(0);
     dialog->FindNextBtn->click(); // up from 0 wraps to the last row
-    EXPECT_EQ(Form->CurrentRow(), 4);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 4);
 
     Trigger("FindAction"); // the same dialog, keeping its text and options
     EXPECT_EQ(Form->findChild<TFindDialog*>(), dialog);

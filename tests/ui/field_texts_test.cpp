@@ -37,10 +37,10 @@ class FieldTextsTest : public MainWindowTest {
         auto item = Item("./f.txt");
         item->Calc(Dir / "old");
         ASSERT_TRUE(item->Calculated);
-        Form->ListModel().AppendItem(std::move(item));
+        Access(*Form).ListModel().AppendItem(std::move(item));
         List().BaseDir = Dir / "old";
         List().Description = "old";
-        Form->ShowList();
+        Access(*Form).ShowList();
     }
 
     // Types into the field, leaving the focus where it is.
@@ -58,7 +58,7 @@ TEST_F(FieldTextsTest, CheckUsesTheTypedBaseDirectoryFromAButtonOrItsAction) {
     for (const auto& [how, start] : starts) {
         SCOPED_TRACE(how);
         List().BaseDir = Dir / "old";
-        Form->ShowList();
+        Access(*Form).ShowList();
         Type("DirEdt", Dir / "new");
         start();
         EXPECT_EQ(List().BaseDir, Dir / "new");

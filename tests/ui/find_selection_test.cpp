@@ -28,8 +28,8 @@ class FindSelectionTest : public MainWindowTest {
         Form = std::make_unique<TMainForm>(Options);
         Trigger("CreateAction");
         for (const char* name : {"/a/0", "/a/1", "/a/2", "/a/3", "/a/found"})
-            Form->ListModel().AppendItem(Item(name));
-        Form->UpdateCounters();
+            Access(*Form).ListModel().AppendItem(Item(name));
+        Access(*Form).UpdateCounters();
     }
 
     std::vector<std::string> Names() const {
@@ -49,7 +49,7 @@ TEST_F(FindSelectionTest, DeleteAfterFindRemovesTheFoundRowAlone) {
     ASSERT_NE(dialog, nullptr);
     dialog->FindEdt->setText("found");
     dialog->FindNextBtn->click();
-    ASSERT_EQ(Form->CurrentRow(), 4);
+    ASSERT_EQ(Access(*Form).CurrentRow(), 4);
     const QModelIndexList selected = Child<QListView>("ListLB")->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0].row(), 4);

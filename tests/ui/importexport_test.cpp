@@ -82,7 +82,7 @@ TEST_F(ImportExportTest, ExportWritesEveryNameWithCrLfAndAnEmptyListAsNoBytes) {
 
     const std::string cyrillic = Ansi("/данные/файл.txt");
     for (const std::string& name : {Data("a.txt"), std::string("./sub/b.txt"), cyrillic})
-        Form->ListModel().AppendItem(Item(name));
+        Access(*Form).ListModel().AppendItem(Item(name));
     Pick(Dir / "list.txt");
     Trigger("ExportAction");
     EXPECT_EQ(ReadAll(Dir / "list.txt"), Data("a.txt") + "\r\n./sub/b.txt\r\n" + cyrillic + "\r\n");
@@ -90,7 +90,7 @@ TEST_F(ImportExportTest, ExportWritesEveryNameWithCrLfAndAnEmptyListAsNoBytes) {
 
 TEST_F(ImportExportTest, ExportOverAnExistingFileAsksFirst) {
     NewList();
-    Form->ListModel().AppendItem(Item("/x"));
+    Access(*Form).ListModel().AppendItem(Item("/x"));
     MakeFile(Dir / "list.txt", "old\r\n");
     Pick(Dir / "list.txt");
     Answers = {false};
@@ -113,13 +113,13 @@ TEST_F(ImportExportTest, ExportOverAnExistingFileAsksFirst) {
 
 TEST_F(ImportExportTest, ExportThatCannotWriteReachesTheLastResortDisplay) {
     NewList();
-    Form->ListModel().AppendItem(Item("/x"));
+    Access(*Form).ListModel().AppendItem(Item("/x"));
     Pick(Dir / "no/such/dir/list.txt");
     Trigger("ExportAction");
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_NE(Failures[0].find(Dir / "no/such/dir/list.txt"), std::string::npos);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
 }
 
 // ---- Interactive import
@@ -128,7 +128,7 @@ TEST_F(ImportExportTest, ExportThatCannotWriteReachesTheLastResortDisplay) {
 TEST_F(ImportExportTest, ExportedListImportsBackInOrderAndLastRowBecomesCurrent) {
     NewList();
     for (const char* name : {"c.txt", "a.txt", "b.txt"})
-        Form->ListModel().AppendItem(Item(Data(name)));
+        Access(*Form).ListModel().AppendItem(Item(Data(name)));
     Pick(Dir / "list.txt");
     Trigger("ExportAction");
     const std::vector<std::string> exported = Names();
@@ -137,8 +137,8 @@ TEST_F(ImportExportTest, ExportedListImportsBackInOrderAndLastRowBecomesCurrent)
     Pick(Dir / "list.txt");
     Trigger("ImportAction");
     EXPECT_EQ(Names(), exported);
-    EXPECT_TRUE(Form->Document().Modified);
-    EXPECT_EQ(Form->CurrentRow(), 2);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 2);
     EXPECT_EQ(Child<QLabel>("FileCountLbl")->text().toStdString(), "Файлов: 3");
     EXPECT_TRUE(Form->findChild<QAction*>("CalcAllAction")->isEnabled());
     ASSERT_EQ(Requests.size(), 2u);
@@ -164,11 +164,11 @@ TEST_F(ImportExportTest, ImportReadsEveryLineEndSkipsMissingNamesAndStopsAtNul) 
 
 TEST_F(ImportExportTest, ImportAsksAboutNamesAlreadyListedAndTheCurrentVerificationFile) {
     NewList();
-    Form->ListModel().AppendItem(Item(Data("a.txt")));
-    Form->DocumentForTest().Modified = false;
+    Access(*Form).ListModel().AppendItem(Item(Data("a.txt")));
+    Access(*Form).Document().Modified = false;
     Pick(Dir / "list.vrf");
     Trigger("SaveAsAction");
-    ASSERT_EQ(Form->Document().FileName, Dir / "list.vrf");
+    ASSERT_EQ(Access(*Form).Document().FileName, Dir / "list.vrf");
     MakeFile(Dir / "list.txt", Data("a.txt") + "\n" + Dir / "list.vrf" + "\n" + Data("b.txt") +
                                    "\n" + Data("b.txt") + "\n");
     Pick(Dir / "list.txt");
@@ -210,14 +210,14 @@ TEST_F(ImportExportTest, NextOpenStartsInTheDirectoryOfTheImportedFile) {
 
 TEST_F(ImportExportTest, ImportOfAFileThatCannotBeReadRestoresTheWindow) {
     NewList();
-    Form->ListModel().AppendItem(Item(Data("a.txt")));
+    Access(*Form).ListModel().AppendItem(Item(Data("a.txt")));
     Pick(Dir / "data"); // a directory has no lines to read
     Trigger("ImportAction");
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_EQ(Names(), std::vector<std::string>{Data("a.txt")});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
-    EXPECT_EQ(Form->CurrentRow(), 0);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 0);
     EXPECT_EQ(Child<QLabel>("FileCountLbl")->text().toStdString(), "Файлов: 1");
 }
 
@@ -244,13 +244,13 @@ TEST_F(UnattendedImport, AllFilesPresentSavesTheListBesideTheImportFile) {
     Run(Ansi(ThreeFiles()));
     EXPECT_EQ(Form->ExitCode(), TExitCode::Ok);
     EXPECT_TRUE(Messages.empty() && Questions.empty());
-    EXPECT_EQ(Form->Document().FileName, Dir / "files.txt.vrf");
-    EXPECT_EQ(Form->State(), TWorkState::Ready); // without /c the operator works on
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_EQ(Access(*Form).Document().FileName, Dir / "files.txt.vrf");
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready); // without /c the operator works on
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     EXPECT_EQ(List().BaseDir, Dir / "data");
     EXPECT_EQ(Child<QLineEdit>("DirEdt")->text().toStdString(), Dir / "data");
     EXPECT_EQ(Child<QLineEdit>("DescrEdt")->text().toStdString(), "описание");
-    EXPECT_FALSE(Form->EndRequested());
+    EXPECT_FALSE(Access(*Form).EndRequested());
 
     TVerItemList saved(Options.ProgramDir);
     ASSERT_TRUE(saved.Read(Dir / "files.txt.vrf"));
@@ -265,15 +265,15 @@ TEST_F(UnattendedImport, WithCloseAfterRunTheWindowStaysLockedAndTheRunEnds) {
     Options.CloseAfterRun = true;
     Run(ThreeFiles());
     EXPECT_EQ(Form->ExitCode(), TExitCode::Ok);
-    EXPECT_EQ(Form->State(), TWorkState::Busy);
-    EXPECT_TRUE(Form->EndRequested());
-    EXPECT_TRUE(Form->OptionsForTest().CloseAfterRun); // not cleared: a later Check all still ends
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Busy);
+    EXPECT_TRUE(Access(*Form).EndRequested());
+    EXPECT_TRUE(Access(*Form).Options().CloseAfterRun); // not cleared: a later Check all still ends
 
     Form.reset();
     ResetDialogsForEnd();
     Options.TimeoutSeconds = 5;
     Run(ThreeFiles());
-    EXPECT_FALSE(Form->EndRequested());
+    EXPECT_FALSE(Access(*Form).EndRequested());
     EXPECT_TRUE(Child<QTimer>("Timer")->isActive());
     EXPECT_EQ(Child<QTimer>("Timer")->interval(), 5000);
 }
@@ -296,9 +296,9 @@ TEST_F(UnattendedImport, AHashNotCalculatedSavesNothingAndGivesTwo) {
         Run("d\n" + Data("a.txt") + "\n" + bad + "\n" + Data("b.txt") + "\n");
         EXPECT_EQ(Form->ExitCode(), TExitCode::ImportIncomplete);
         EXPECT_EQ(ReadAll(Dir / "files.txt.vrf"), "older");
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
         EXPECT_EQ(List().Count(), 3); // missing names still enter the list
-        EXPECT_TRUE(Form->EndRequested());
+        EXPECT_TRUE(Access(*Form).EndRequested());
         Form.reset();
         ResetDialogsForEnd();
     }
@@ -312,8 +312,8 @@ TEST_F(UnattendedImport, WithoutCloseAfterRunTheOperatorSeesWhichFilesHaveNoHash
                   "Файл верификации не сохранен: " + Dir / "files.txt.vrf" +
                   "\nЗначение Хэш-функции не рассчитано для файлов: 2\n\n" + Data("missing.txt") +
                   " : файл не найден\nСтрока 4 списка импорта : имя файла не задано"});
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
-    EXPECT_FALSE(Form->EndRequested());
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
+    EXPECT_FALSE(Access(*Form).EndRequested());
 }
 
 TEST_F(UnattendedImport, SaveThatFailsGivesFourAndKeepsWhatIsThere) {
@@ -324,8 +324,8 @@ TEST_F(UnattendedImport, SaveThatFailsGivesFourAndKeepsWhatIsThere) {
     EXPECT_EQ(Form->ExitCode(), TExitCode::SaveFailed);
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(Dir / "files.txt.vrf"));
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
-    EXPECT_TRUE(Form->EndRequested());
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
+    EXPECT_TRUE(Access(*Form).EndRequested());
 }
 
 TEST_F(UnattendedImport, ImportListThatCannotBeReadGivesTwoAndEnds) {
@@ -337,7 +337,7 @@ TEST_F(UnattendedImport, ImportListThatCannotBeReadGivesTwoAndEnds) {
     EXPECT_EQ(Failures.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(Dir / "list.d.vrf"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(Form->EndRequested());
+    EXPECT_TRUE(Access(*Form).EndRequested());
 }
 
 TEST_F(UnattendedImport, CalculationCutShortByAFailureGivesTwoAndEnds) {
@@ -347,8 +347,8 @@ TEST_F(UnattendedImport, CalculationCutShortByAFailureGivesTwoAndEnds) {
     EXPECT_EQ(Form->ExitCode(), TExitCode::ImportIncomplete);
     EXPECT_EQ(Failures, std::vector<std::string>{"disk gone"});
     EXPECT_FALSE(std::filesystem::exists(Dir / "files.txt.vrf"));
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
-    EXPECT_TRUE(Form->EndRequested());
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
+    EXPECT_TRUE(Access(*Form).EndRequested());
 }
 
 } // namespace

@@ -53,7 +53,7 @@ class LookTest : public MainWindowTest {
         MainWindowTest::TearDown();
     }
     void BeforeEvents() override {
-        if (Form && Form->State() == TWorkState::Running && OnEvents)
+        if (Form && Access(*Form).State() == TWorkState::Running && OnEvents)
             OnEvents();
     }
 
@@ -209,7 +209,7 @@ TEST_F(LookTest, ARowShowsItsLongNameShortenedWithTheWholeNameAsTooltip) {
     OpenList(2, [&](int i) {
         return std::string(folder).append("/file").append(std::to_string(i)).append(".txt");
     });
-    const QModelIndex first = Form->ListModel().index(0);
+    const QModelIndex first = Access(*Form).ListModel().index(0);
     EXPECT_EQ(first.data(Qt::ToolTipRole).toString().toStdString(), Dir / (folder + "/file0.txt"));
     // The row as drawn ends with the file's own name.
     QImage drawn(ListView().viewport()->size(), QImage::Format_RGB32);
@@ -234,7 +234,7 @@ TEST_F(LookTest, AFailedRowHasACrossThatReadsWithoutColours) {
     QImage drawn(ListView().viewport()->size(), QImage::Format_RGB32);
     ListView().viewport()->render(&drawn);
     const auto picture = [&](int row) {
-        const QRect rect = ListView().visualRect(Form->ListModel().index(row));
+        const QRect rect = ListView().visualRect(Access(*Form).ListModel().index(row));
         return drawn.copy(rect.left(), rect.top(), 18, rect.height())
             .convertToFormat(QImage::Format_Grayscale8);
     };
@@ -261,9 +261,9 @@ TEST_F(LookTest, RowsAreDrawnAgainAsTheirResultsComePacedLikeTheBar) {
         // their end.
         std::vector<std::pair<int, int>> drawn;
         bool barAhead = true;
-        QObject::connect(&Form->ListModel(), &QAbstractItemModel::dataChanged, Form.get(),
+        QObject::connect(&Access(*Form).ListModel(), &QAbstractItemModel::dataChanged, Form.get(),
                          [&](const QModelIndex& first, const QModelIndex& last) {
-                             if (Form->State() != TWorkState::Running)
+                             if (Access(*Form).State() != TWorkState::Running)
                                  return;
                              drawn.emplace_back(first.row(), last.row());
                              barAhead = barAhead &&
@@ -303,7 +303,7 @@ TEST_F(LookTest, F8MovesToTheNextFailedRowAndWraps) {
     const std::vector<int> expected = {1, 3, 5, 1, 3};
     for (const int row : expected) {
         QTest::keyClick(&ListView(), Qt::Key_F8);
-        EXPECT_EQ(Form->CurrentRow(), row);
+        EXPECT_EQ(Access(*Form).CurrentRow(), row);
         // The failed row alone is selected, and the status line says why it failed.
         EXPECT_EQ(ListView().selectionModel()->selectedRows().size(), 1);
         EXPECT_EQ(Status(), Utf8(List().Items(row).CheckMessage.str()));
@@ -311,14 +311,14 @@ TEST_F(LookTest, F8MovesToTheNextFailedRowAndWraps) {
     // From the last failure, the search goes round to the first one.
     SetCurrent(6);
     QTest::keyClick(&ListView(), Qt::Key_F8);
-    EXPECT_EQ(Form->CurrentRow(), 1);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 1);
 }
 
 TEST_F(LookTest, F8WithoutFailuresLeavesTheRowWhereItWas) {
     OpenList(3);
     SetCurrent(2);
     Trigger("NextErrorAction");
-    EXPECT_EQ(Form->CurrentRow(), 2);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 2);
 }
 
 // ---- Shortcuts
@@ -372,12 +372,12 @@ TEST_F(LookTest, KeysStartTheirCommandsInTheWindowAndF3InTheFindDialog) {
     EXPECT_TRUE(find->isVisible());
     find->FindEdt->setText("f1");
     QTest::keyClick(find->FindEdt, Qt::Key_F3);
-    EXPECT_EQ(Form->CurrentRow(), 1);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 1);
     QTest::keyClick(&ListView(), Qt::Key_F3);
-    EXPECT_EQ(Form->CurrentRow(), 2);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 2);
     // Ctrl+W closes the list.
     QTest::keyClick(&ListView(), Qt::Key_W, Qt::ControlModifier);
-    EXPECT_EQ(Form->State(), TWorkState::NoList);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::NoList);
 }
 
 // ---- Tab order ----------------------------------------------------------------------------------
@@ -473,7 +473,7 @@ TEST_F(LookTest, AccessKeysWorkInALatinLayout) {
     }
     EXPECT_EQ(visited, (std::set<QWidget*>{static_cast<QWidget*>(find->DownRB),
                                            static_cast<QWidget*>(find->FindNextBtn)}));
-    EXPECT_EQ(Form->CurrentRow(), 0);
+    EXPECT_EQ(Access(*Form).CurrentRow(), 0);
 }
 
 } // namespace

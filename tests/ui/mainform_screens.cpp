@@ -16,6 +16,7 @@
 //   ui_mainform_screens summary <png> a failed check's error list of twelve lines, resized
 // (run "screen" and "summary" with QT_FONT_DPI=144 to see them at a larger desktop font)
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "ui/dialogs/desktop.h"
 #include "ui/dialogs/finddialog.h"
 #include "ui/dialogs/msgform.h"
@@ -92,10 +93,10 @@ void fillMixedList(TMainForm& form) {
             item->CalcMessage = missing;
             break;
         }
-        form.ListModel().AppendItem(std::move(item));
+        Access(form).ListModel().AppendItem(std::move(item));
         ++row;
     }
-    TVerItemList& list = form.DocumentForTest().List();
+    TVerItemList& list = Access(form).Document().List();
     list.Description = Ansi("Ежедневная проверка сервера");
     list.CreationDate = Now();
     list.CheckedCount = 20;
@@ -105,7 +106,7 @@ void fillMixedList(TMainForm& form) {
 void selectRows(TMainForm& form, std::initializer_list<int> rows) {
     QItemSelectionModel* selection = form.findChild<QListView*>("ListLB")->selectionModel();
     for (const int row : rows)
-        selection->select(form.ListModel().index(row), QItemSelectionModel::Select);
+        selection->select(Access(form).ListModel().index(row), QItemSelectionModel::Select);
 }
 
 // A dark palette, as a dark desktop theme gives.
@@ -145,32 +146,32 @@ int main(int argc, char** argv) {
     TMainForm form(TRunOptions{.ProgramDir = "/opt/quelt/"});
     if (mode != "empty") {
         form.findChild<QAction*>("CreateAction")->trigger();
-        form.DocumentForTest().FileName = "/srv/lists/daily.vrf";
-        form.SetCaptionFor(form.Document().FileName);
-        form.ListModel().ResetRows();
+        Access(form).Document().FileName = "/srv/lists/daily.vrf";
+        Access(form).SetCaptionFor(Access(form).Document().FileName);
+        Access(form).ListModel().ResetRows();
         fillMixedList(form);
-        form.ShowList();
+        Access(form).ShowList();
         selectRows(form, {6, 7, 8});
         // The focus mark on a failed row that is not selected.
         form.findChild<QListView*>("ListLB")->selectionModel()->setCurrentIndex(
-            form.ListModel().index(3), QItemSelectionModel::NoUpdate);
+            Access(form).ListModel().index(3), QItemSelectionModel::NoUpdate);
     }
     const std::string longName =
         "/srv/data/archive/2026/contracts/suppliers/northern-region/signed/scanned-copies/"
         "with-appendices/final/contract-0042-appendix-b.pdf";
     if (mode == "look") {
-        form.ListModel().AppendItem(std::make_unique<TVerItem>());
-        form.DocumentForTest().List().Items(20).FileName = Ansi(longName);
-        form.DocumentForTest().Modified = true;
-        form.SetCaptionFor(form.Document().FileName);
-        form.UpdateCounters();
+        Access(form).ListModel().AppendItem(std::make_unique<TVerItem>());
+        Access(form).Document().List().Items(20).FileName = Ansi(longName);
+        Access(form).Document().Modified = true;
+        Access(form).SetCaptionFor(Access(form).Document().FileName);
+        Access(form).UpdateCounters();
     }
     if (mode == "running") {
-        form.SetWorkState(TWorkState::Running);
+        Access(form).SetWorkState(TWorkState::Running);
         form.findChild<QProgressBar*>("Gauge")->setRange(0, 20);
         form.findChild<QProgressBar*>("Gauge")->setValue(7);
         form.findChild<QProgressBar*>("Gauge")->show();
-        form.SetStatusText(Ansi("Расчет 7 из 20  /srv/data/reports/weekly.csv"));
+        Access(form).SetStatusText(Ansi("Расчет 7 из 20  /srv/data/reports/weekly.csv"));
     }
     form.show();
     form.activateWindow();
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
     if (mode == "look") {
         QTimer::singleShot(400, [&] {
             auto* list = form.findChild<QListView*>("ListLB");
-            const QModelIndex last = form.ListModel().index(20);
+            const QModelIndex last = Access(form).ListModel().index(20);
             list->scrollTo(last);
             const QRect row = list->visualRect(last);
             QToolTip::showText(list->viewport()->mapToGlobal(row.center()),

@@ -98,20 +98,20 @@ class MainFormTest : public MainWindowTest {
     void NewListWith(std::initializer_list<const char*> names, bool modified = true) {
         Trigger("CreateAction");
         for (const char* name : names)
-            Form->ListModel().AppendItem(Item(name));
-        Form->UpdateCounters();
-        Form->DocumentForTest().Modified = modified;
+            Access(*Form).ListModel().AppendItem(Item(name));
+        Access(*Form).UpdateCounters();
+        Access(*Form).Document().Modified = modified;
     }
     // A saved, named list with one entry, modified afterwards.
     void NamedModifiedList(const std::string& fileName) {
-        Form->DocumentForTest().Modified = false;
+        Access(*Form).Document().Modified = false;
         std::filesystem::remove(Path(fileName));
         NewListWith({"/a"});
         Pick(Path(fileName));
         Trigger("SaveAction");
         ASSERT_TRUE(std::filesystem::exists(Path(fileName)));
-        Form->ListModel().AppendItem(Item("/b"));
-        Form->DocumentForTest().Modified = true;
+        Access(*Form).ListModel().AppendItem(Item("/b"));
+        Access(*Form).Document().Modified = true;
         Requests.clear();
     }
     // Writes a verification file of the current format.
@@ -128,10 +128,10 @@ class MainFormTest : public MainWindowTest {
 // ---- Work states ------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, StartsWithNoListAndOnlyTheDocumentCommands) {
-    EXPECT_EQ(Form->State(), TWorkState::NoList);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::NoList);
     EXPECT_EQ(WindowTitle(), Title());
-    EXPECT_TRUE(Form->Document().FileName.empty());
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_TRUE(Access(*Form).Document().FileName.empty());
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     EXPECT_FALSE(Child<QListView>("ListLB")->isEnabled());
     EXPECT_FALSE(Child<QLineEdit>("DirEdt")->isEnabled());
     EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 0"));
@@ -156,16 +156,16 @@ TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
                                  Child<QLabel>("CheckedCountLbl"), Child<QLabel>("ErrorCountLbl")};
 
     for (const int entries : {0, 2}) {
-        Form->SetWorkState(TWorkState::Ready);
+        Access(*Form).SetWorkState(TWorkState::Ready);
         Trigger("CreateAction");
         for (int i = 0; i < entries; ++i)
-            Form->ListModel().AppendItem(Item("/f" + std::to_string(i)));
+            Access(*Form).ListModel().AppendItem(Item("/f" + std::to_string(i)));
         for (const TWorkState state :
              {TWorkState::NoList, TWorkState::Ready, TWorkState::Running, TWorkState::Busy}) {
             SCOPED_TRACE("state " + std::to_string(static_cast<int>(state)) + ", entries " +
                          std::to_string(entries));
-            Form->SetBreakRequested(false);
-            Form->SetWorkState(state);
+            Access(*Form).SetBreakRequested(false);
+            Access(*Form).SetWorkState(state);
             for (const char* name : readyOrNoList)
                 EXPECT_EQ(Action(name)->isEnabled(),
                           state == TWorkState::NoList || state == TWorkState::Ready)
@@ -182,7 +182,7 @@ TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
             EXPECT_EQ(Child<QToolButton>("BreakBtn")->isHidden(), state != TWorkState::Running);
             EXPECT_EQ(Child<QToolButton>("ExitBtn")->isHidden(), state == TWorkState::Running);
             // Entering 2 clears the break request, 3 leaves it, 0 and 1 set it.
-            EXPECT_EQ(Form->BreakRequested(),
+            EXPECT_EQ(Access(*Form).BreakRequested(),
                       state != TWorkState::Running && state != TWorkState::Busy);
             // The tool buttons go with their actions.
             auto* calcAll = Form->findChild<QToolButton*>("RxSpeedButton8");
@@ -194,23 +194,23 @@ TEST_F(MainFormTest, EnablingFollowsTheWorkStateAndTheEntries) {
 
 TEST_F(MainFormTest, DisabledCommandsDoNothingAndBreakSetsTheRequest) {
     NewListWith({"/a"}, false);
-    Form->SetWorkState(TWorkState::Busy);
+    Access(*Form).SetWorkState(TWorkState::Busy);
     Trigger("CreateAction");
     Trigger("CloseAction");
-    EXPECT_EQ(Form->ListModel().rowCount(), 1);
-    EXPECT_EQ(Form->State(), TWorkState::Busy);
+    EXPECT_EQ(Access(*Form).ListModel().rowCount(), 1);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Busy);
 
-    Form->SetWorkState(TWorkState::Running);
-    EXPECT_FALSE(Form->BreakRequested());
+    Access(*Form).SetWorkState(TWorkState::Running);
+    EXPECT_FALSE(Access(*Form).BreakRequested());
     Child<QToolButton>("BreakBtn")->click();
-    EXPECT_TRUE(Form->BreakRequested());
+    EXPECT_TRUE(Access(*Form).BreakRequested());
 
     // Esc anywhere in the window, pressed or released.
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        Form->SetWorkState(TWorkState::Running);
+        Access(*Form).SetWorkState(TWorkState::Running);
         QKeyEvent escape(type, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(Child<QLineEdit>("DescrEdt"), &escape);
-        EXPECT_TRUE(Form->BreakRequested());
+        EXPECT_TRUE(Access(*Form).BreakRequested());
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(MainFormTest, DisabledCommandsDoNothingAndBreakSetsTheRequest) {
 
 TEST_F(MainFormTest, CreateThenSaveAsksForANameOnceAndTitlesTheWindow) {
     NewListWith({"/a", "/b"});
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
     EXPECT_EQ(WindowTitle(), Title());
 
     Pick(Path("first.vrf"));
@@ -229,8 +229,8 @@ TEST_F(MainFormTest, CreateThenSaveAsksForANameOnceAndTitlesTheWindow) {
     EXPECT_EQ(Requests[0].DefaultSuffix, "vrf");
     EXPECT_EQ(QtNameFilter(Requests[0].Filter), T("Файлы верификации *.vrf (*.vrf)"));
     EXPECT_EQ(WindowTitle(), Title("first.vrf"));
-    EXPECT_EQ(Form->Document().FileName, Path("first.vrf"));
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_EQ(Access(*Form).Document().FileName, Path("first.vrf"));
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     EXPECT_TRUE(Questions().empty());
     TVerItemList back(Options.ProgramDir);
     ASSERT_TRUE(back.Read(Path("first.vrf")));
@@ -261,11 +261,11 @@ TEST_F(MainFormTest, SaveAsOntoAnExistingFileAsksToOverwrite) {
         ASSERT_EQ(Questions().size(), 1u);
         EXPECT_EQ(Questions()[0], "Файл " + Path("other.vrf") + " существует. Переписать?");
         const std::string expectedName = overwrite ? "other.vrf" : "mine.vrf";
-        EXPECT_EQ(Form->Document().FileName, Path(expectedName));
+        EXPECT_EQ(Access(*Form).Document().FileName, Path(expectedName));
         EXPECT_EQ(WindowTitle(), Title(expectedName));
-        EXPECT_EQ(Form->Document().Modified, !overwrite);
+        EXPECT_EQ(Access(*Form).Document().Modified, !overwrite);
         EXPECT_EQ(ReadAll(Path("other.vrf")) == "someone else's", !overwrite);
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
     }
 }
 
@@ -273,9 +273,9 @@ TEST_F(MainFormTest, CancelledSaveDialogWritesNothing) {
     NewListWith({"/a"});
     Cancel();
     Trigger("SaveAction");
-    EXPECT_TRUE(Form->Document().FileName.empty());
-    EXPECT_TRUE(Form->Document().Modified);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_TRUE(Access(*Form).Document().FileName.empty());
+    EXPECT_TRUE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
     EXPECT_TRUE(std::filesystem::is_empty(Dir.path()));
 }
 
@@ -316,7 +316,7 @@ TEST_F(MainFormTest, ModifiedListIsOfferedForSavingBeforeItIsDiscarded) {
         }
         bool mayClose = true;
         if (std::string(c.Command) == "close")
-            Form->FormCloseQuery(mayClose);
+            Access(*Form).FormCloseQuery(mayClose);
         else
             Trigger(c.Command);
 
@@ -324,22 +324,22 @@ TEST_F(MainFormTest, ModifiedListIsOfferedForSavingBeforeItIsDiscarded) {
         EXPECT_EQ(Questions()[0], "Сохранить файл верификации?");
         EXPECT_EQ(std::filesystem::exists(Path("mine.vrf")), c.Yes) << "written only on Yes";
         EXPECT_EQ(mayClose, c.MayClose);
-        EXPECT_EQ(Form->State(), c.State);
-        EXPECT_EQ(Form->Document().FileName, *c.Name ? Path(c.Name) : "");
+        EXPECT_EQ(Access(*Form).State(), c.State);
+        EXPECT_EQ(Access(*Form).Document().FileName, *c.Name ? Path(c.Name) : "");
         EXPECT_EQ(WindowTitle(), Title(c.Name));
-        EXPECT_EQ(Form->ListModel().rowCount(), c.Rows);
+        EXPECT_EQ(Access(*Form).ListModel().rowCount(), c.Rows);
         EXPECT_EQ(List().Count(), c.Rows);
         // Whatever was discarded or saved, the list now has no unsaved changes...
-        EXPECT_EQ(Form->Document().Modified, std::string(c.Command) == "close" && !c.Yes);
+        EXPECT_EQ(Access(*Form).Document().Modified, std::string(c.Command) == "close" && !c.Yes);
         // ...so leaving the program afterwards asks nothing more.
         if (std::string(c.Command) != "close") {
             bool leave = false;
-            Form->FormCloseQuery(leave);
+            Access(*Form).FormCloseQuery(leave);
             EXPECT_TRUE(leave);
             EXPECT_EQ(Questions().size(), 1u);
         }
-        Form->SetWorkState(TWorkState::Ready);
-        Form->DocumentForTest().Modified = false;
+        Access(*Form).SetWorkState(TWorkState::Ready);
+        Access(*Form).Document().Modified = false;
     }
 }
 
@@ -352,18 +352,18 @@ TEST_F(MainFormTest, RefusedOrFailedSaveKeepsTheListAndTheWindowOpen) {
         Cancel();
         bool mayClose = true;
         if (std::string(command) == "close")
-            Form->FormCloseQuery(mayClose);
+            Access(*Form).FormCloseQuery(mayClose);
         else
             Trigger(command);
         EXPECT_FALSE(mayClose && std::string(command) == "close");
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
         EXPECT_EQ(List().Count(), 1);
-        EXPECT_TRUE(Form->Document().Modified);
+        EXPECT_TRUE(Access(*Form).Document().Modified);
     }
     // Closing the window during a long operation asks nothing.
-    Form->SetWorkState(TWorkState::Running);
+    Access(*Form).SetWorkState(TWorkState::Running);
     bool mayClose = false;
-    Form->FormCloseQuery(mayClose);
+    Access(*Form).FormCloseQuery(mayClose);
     EXPECT_TRUE(mayClose);
 }
 
@@ -390,9 +390,9 @@ TEST_F(MainFormTest, OldFormatConversionIsAskedUntilASaveSucceeds) {
         Answers.push_back(convert);
         Trigger("SaveAction");
         EXPECT_EQ(Questions().back(), conversion);
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
         if (!convert) {
-            EXPECT_EQ(Form->StatusText(), "");
+            EXPECT_EQ(Access(*Form).StatusText(), "");
         }
         EXPECT_EQ(ReadAll(Path("old.vrf")) == oldBytes, !convert);
         EXPECT_EQ(List().NewFormat, convert);
@@ -420,7 +420,7 @@ TEST_F(MainFormTest, RefusedConversionUnderANewNameKeepsTheOldName) {
     Answers.push_back(false);
     Trigger("SaveAsAction");
     EXPECT_FALSE(std::filesystem::exists(Path("new.vrf")));
-    EXPECT_EQ(Form->Document().FileName, Path("old.vrf"));
+    EXPECT_EQ(Access(*Form).Document().FileName, Path("old.vrf"));
     EXPECT_EQ(WindowTitle(), Title("old.vrf"));
 }
 
@@ -432,19 +432,20 @@ TEST_F(MainFormTest, OpenShowsTheListReadAndItsName) {
     EXPECT_EQ(Requests[0].Kind, TFileDialogRequest::OpenFile);
     EXPECT_EQ(Requests[0].Title, T("Открыть файл верификации"));
     EXPECT_EQ(Requests[0].DefaultSuffix, "vrf");
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
     EXPECT_EQ(WindowTitle(), Title("list.vrf"));
-    EXPECT_FALSE(Form->Document().Modified);
-    EXPECT_EQ(Form->ListModel().rowCount(), 3);
-    EXPECT_EQ(Form->ListModel().data(Form->ListModel().index(1), Qt::DisplayRole), "./b");
+    EXPECT_FALSE(Access(*Form).Document().Modified);
+    EXPECT_EQ(Access(*Form).ListModel().rowCount(), 3);
+    EXPECT_EQ(Access(*Form).ListModel().data(Access(*Form).ListModel().index(1), Qt::DisplayRole),
+              "./b");
     EXPECT_EQ(Child<QLineEdit>("DescrEdt")->text(), T("Ежедневная проверка"));
     EXPECT_FALSE(Child<QLabel>("CreationDateLbl")->text().isEmpty());
     // The base directory is not stored in the file: it stays the program's directory.
     EXPECT_EQ(Child<QLineEdit>("DirEdt")->text().toStdString(), Dir.path());
     EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 3"));
     // The focus mark starts on the first row, whose state the status line shows.
-    EXPECT_EQ(Form->CurrentRow(), 0);
-    EXPECT_EQ(Form->StatusText(), Ansi("значение Хэш-функции не рассчитано"));
+    EXPECT_EQ(Access(*Form).CurrentRow(), 0);
+    EXPECT_EQ(Access(*Form).StatusText(), Ansi("значение Хэш-функции не рассчитано"));
     EXPECT_TRUE(Child<QListView>("ListLB")->selectionModel()->selectedRows().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -459,9 +460,9 @@ TEST_F(MainFormTest, DamagedFileIsReportedByReadingAndTheWindowStaysReady) {
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0].rfind("Ошибка чтения из файла " + Path("text.vrf"), 0), 0u);
     EXPECT_TRUE(Failures.empty());
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
     EXPECT_EQ(WindowTitle(), Title("text.vrf"));
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
 }
 
 TEST_F(MainFormTest, FailuresPassedOnAreShownAndTheWindowRecovers) {
@@ -471,22 +472,22 @@ TEST_F(MainFormTest, FailuresPassedOnAreShownAndTheWindowRecovers) {
     Trigger("OpenAction");
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_NE(Failures[0].find(Path("missing.vrf")), std::string::npos);
-    EXPECT_EQ(Form->State(), TWorkState::NoList);
-    EXPECT_TRUE(Form->Document().FileName.empty());
+    EXPECT_EQ(Access(*Form).State(), TWorkState::NoList);
+    EXPECT_TRUE(Access(*Form).Document().FileName.empty());
     EXPECT_EQ(WindowTitle(), Title());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Form->StatusText(), "");
+    EXPECT_EQ(Access(*Form).StatusText(), "");
 
     // A file that cannot be created: the list stays, modified, in the ready state.
     NewListWith({"/a"});
     Pick(Path("no/such/dir/x.vrf"));
     Trigger("SaveAction");
     ASSERT_EQ(Failures.size(), 2u);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
-    EXPECT_TRUE(Form->Document().Modified);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
+    EXPECT_TRUE(Access(*Form).Document().Modified);
     EXPECT_EQ(List().Count(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Form->StatusText(), "");
+    EXPECT_EQ(Access(*Form).StatusText(), "");
     EXPECT_TRUE(Child<QProgressBar>("Gauge")->isHidden());
     EXPECT_TRUE(Action("SaveAction")->isEnabled());
 }
@@ -530,19 +531,19 @@ TEST_F(MainFormTest, RowStateGivesPictureColourAndStatus) {
         item->CheckPassed = c.CheckPassed;
         item->CalcMessage = c.CalcMessage;
         item->CheckMessage = c.CheckMessage;
-        Form->ListModel().AppendItem(std::move(item));
+        Access(*Form).ListModel().AppendItem(std::move(item));
     }
     for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
         const Case& c = cases[row];
         SCOPED_TRACE(c.Name);
-        const QModelIndex index = Form->ListModel().index(row);
+        const QModelIndex index = Access(*Form).ListModel().index(row);
         EXPECT_EQ(index.data(TFileListModel::PictureRole).toInt(), c.Picture);
         EXPECT_EQ(index.data(TFileListModel::FailedRole).toBool(), c.Red);
         Child<QListView>("ListLB")->setCurrentIndex(index);
-        EXPECT_EQ(Form->StatusText(), c.Status);
+        EXPECT_EQ(Access(*Form).StatusText(), c.Status);
     }
     // The hash shows on one line.
-    Child<QListView>("ListLB")->setCurrentIndex(Form->ListModel().index(1));
+    Child<QListView>("ListLB")->setCurrentIndex(Access(*Form).ListModel().index(1));
     EXPECT_EQ(Child<QLabel>("InfoSBText")->text().count('\n'), 0);
     EXPECT_EQ(Child<QLabel>("InfoSBText")->text().size(), 96);
 }
@@ -562,7 +563,7 @@ Rendered RenderRow(TMainForm& form, int row, QStyle::State state) {
     option.palette = view->palette();
     option.font = view->font();
     option.state = state | QStyle::State_Enabled;
-    view->itemDelegate()->paint(&painter, option, form.ListModel().index(row));
+    view->itemDelegate()->paint(&painter, option, Access(form).ListModel().index(row));
     painter.end();
     Rendered result;
     result.Background = image.pixelColor(image.width() - 2, image.height() / 2);
@@ -629,12 +630,12 @@ TEST_F(MainFormTest, TextsStayReadableUnderALightAndADarkPalette) {
         const QColor window = Child<QFrame>("Panel2")->palette().color(QPalette::Window);
         EXPECT_GE(Contrast(Child<QListView>("ListLB")->palette().color(QPalette::Text), base), 4.5);
         const QVariant failed =
-            Form->ListModel().data(Form->ListModel().index(1), Qt::ForegroundRole);
+            Access(*Form).ListModel().data(Access(*Form).ListModel().index(1), Qt::ForegroundRole);
         EXPECT_GE(Contrast(failed.value<QColor>(), base), 3.0)
             << failed.value<QColor>().name().toStdString() << " on " << base.name().toStdString();
         for (const int errors : {0, 2}) {
             List().ErrorCount = errors;
-            Form->UpdateCounters();
+            Access(*Form).UpdateCounters();
             const QColor counter =
                 Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText);
             EXPECT_GE(Contrast(counter, window), 3.0)
@@ -649,26 +650,26 @@ TEST_F(MainFormTest, CountersAndTheEmptyList) {
     NewListWith({"/a", "/b", "/c"});
     List().CheckedCount = 3;
     List().ErrorCount = 0;
-    Form->UpdateCounters();
+    Access(*Form).UpdateCounters();
     EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 3"));
     EXPECT_EQ(Child<QLabel>("CheckedCountLbl")->text(), T("Проверено: 3"));
     EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->text(), T("Ошибок: 0"));
     EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText),
               QApplication::palette(Child<QLabel>("ErrorCountLbl")).color(QPalette::WindowText));
     List().ErrorCount = 2;
-    Form->UpdateCounters();
+    Access(*Form).UpdateCounters();
     EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->text(), T("Ошибок: 2"));
     EXPECT_EQ(Child<QLabel>("ErrorCountLbl")->palette().color(QPalette::WindowText),
               QColor(255, 0, 0));
     EXPECT_TRUE(Action("CheckAllAction")->isEnabled());
 
     // Emptied: the list commands go off, the status line is cleared, the other counters stay.
-    Form->SetStatusText("x");
-    Form->ListModel().ClearRows();
-    Form->UpdateCounters();
+    Access(*Form).SetStatusText("x");
+    Access(*Form).ListModel().ClearRows();
+    Access(*Form).UpdateCounters();
     EXPECT_EQ(Child<QLabel>("FileCountLbl")->text(), T("Файлов: 0"));
     EXPECT_EQ(Child<QLabel>("CheckedCountLbl")->text(), T("Проверено: 3"));
-    EXPECT_EQ(Form->StatusText(), "");
+    EXPECT_EQ(Access(*Form).StatusText(), "");
     EXPECT_FALSE(Action("CheckAllAction")->isEnabled());
     EXPECT_FALSE(Action("DeleteFileAction")->isEnabled());
     EXPECT_TRUE(Action("AddFileAction")->isEnabled());
@@ -677,18 +678,18 @@ TEST_F(MainFormTest, CountersAndTheEmptyList) {
 TEST_F(MainFormTest, ModelHelpersKeepRowsAlignedWithTheList) {
     Trigger("CreateAction");
     for (int i = 0; i < 200; ++i)
-        Form->ListModel().AppendItem(Item("/f" + std::to_string(i)));
+        Access(*Form).ListModel().AppendItem(Item("/f" + std::to_string(i)));
     // Neighbours, scattered rows, duplicates and indices outside the list; then more runs
     // than are removed one by one.
     std::vector<int> doomed = {5, 6, 7, 0, 199, 7, -1, 200, 100};
-    EXPECT_EQ(Form->ListModel().RemoveRows(doomed), 6);
+    EXPECT_EQ(Access(*Form).ListModel().RemoveRows(doomed), 6);
     doomed.clear();
     for (int i = 0; i < 190; i += 2)
         doomed.push_back(i);
-    EXPECT_EQ(Form->ListModel().RemoveRows(doomed), 95);
-    ASSERT_EQ(Form->ListModel().rowCount(), List().Count());
+    EXPECT_EQ(Access(*Form).ListModel().RemoveRows(doomed), 95);
+    ASSERT_EQ(Access(*Form).ListModel().rowCount(), List().Count());
     for (int row = 0; row < List().Count(); ++row)
-        ASSERT_EQ(Form->ListModel().index(row).data().toString().toStdString(),
+        ASSERT_EQ(Access(*Form).ListModel().index(row).data().toString().toStdString(),
                   List().Strings(row));
     EXPECT_EQ(List().Strings(0), "/f2");
 }
@@ -699,8 +700,8 @@ TEST_F(MainFormTest, ModelHelpersKeepRowsAlignedWithTheList) {
 TEST_F(MainFormTest, CtrlASelectsEveryRowAndTheListKeysReachTheirCommands) {
     Trigger("CreateAction");
     for (int i = 0; i < 1000; ++i)
-        Form->ListModel().AppendItem(Item("/f" + std::to_string(i)));
-    Form->UpdateCounters();
+        Access(*Form).ListModel().AppendItem(Item("/f" + std::to_string(i)));
+    Access(*Form).UpdateCounters();
     QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(Child<QListView>("ListLB"), &ctrlA);
     EXPECT_EQ(Child<QListView>("ListLB")->selectionModel()->selectedRows().size(), 1000);
@@ -725,7 +726,7 @@ TEST_F(MainFormTest, MouseSelectsWholeRowsWithExtendedSelectionApartFromTheCurre
     Form->show();
     QCoreApplication::processEvents();
     QWidget* viewport = Child<QListView>("ListLB")->viewport();
-    const QRect first = Child<QListView>("ListLB")->visualRect(Form->ListModel().index(0));
+    const QRect first = Child<QListView>("ListLB")->visualRect(Access(*Form).ListModel().index(0));
     EXPECT_EQ(first.height(), TFileListDelegate::kRowHeight);
     EXPECT_EQ(first.width(), viewport->width()) << "a row is as wide as the list";
     const auto rowPoint = [&](int row) {
@@ -749,8 +750,8 @@ TEST_F(MainFormTest, MouseSelectsWholeRowsWithExtendedSelectionApartFromTheCurre
     // Ctrl toggles a row off; it stays the current row, which the status line follows.
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowPoint(3));
     EXPECT_EQ(selected(), std::vector<int>({2, 4, 6}));
-    EXPECT_EQ(Form->CurrentRow(), 3);
-    EXPECT_EQ(Form->StatusText(), Ansi("значение Хэш-функции не рассчитано"));
+    EXPECT_EQ(Access(*Form).CurrentRow(), 3);
+    EXPECT_EQ(Access(*Form).StatusText(), Ansi("значение Хэш-функции не рассчитано"));
 }
 
 TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
@@ -789,7 +790,8 @@ TEST_F(MainFormTest, BaseDirectoryFieldAcceptsOnlyExistingDirectories) {
     Child<QLineEdit>("DescrEdt")->setText(T("Описание списка"));
     LeaveField("DescrEdt");
     EXPECT_EQ(List().Description, Ansi("Описание списка"));
-    EXPECT_FALSE(Form->Document().Modified) << "text put in the fields untyped is no change";
+    EXPECT_FALSE(Access(*Form).Document().Modified)
+        << "text put in the fields untyped is no change";
 }
 
 TEST_F(MainFormTest, LeavingTheDescriptionShowsAFailureOfItsMessageInsteadOfEscaping) {
@@ -806,7 +808,7 @@ TEST_F(MainFormTest, LeavingTheDescriptionShowsAFailureOfItsMessageInsteadOfEsca
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_NE(Failures[0].find("missing/quelt.log"), std::string::npos) << Failures[0];
     EXPECT_EQ(List().Description, "old");
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
 }
 
 // ---- Help and the end of the program
@@ -824,7 +826,7 @@ TEST_F(MainFormTest, HelpOpensTheManualViewer) {
 
 TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
     SetMsgAnswerHook({}); // real dialogs that wait
-    Form->SetExitCodeForTest(TExitCode::CheckFailed);
+    Access(*Form).SetExitCode(TExitCode::CheckFailed);
     bool answer = true;
     bool laterAnswer = true;
     QTimer::singleShot(0, Form.get(), [&] {
@@ -839,7 +841,7 @@ TEST_F(MainFormTest, RequestEndClosesDialogsAndEndsTheLoopWithTheExitCode) {
     EXPECT_EQ(QApplication::exec(), 1);
     EXPECT_FALSE(answer);
     EXPECT_FALSE(laterAnswer);
-    EXPECT_TRUE(Form->EndRequested());
+    EXPECT_TRUE(Access(*Form).EndRequested());
     EXPECT_FALSE(Form->ShowOnStart());
 }
 

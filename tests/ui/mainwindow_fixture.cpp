@@ -90,16 +90,16 @@ void MainWindowTest::LeaveField(const char* name) {
 }
 
 void MainWindowTest::SetCurrent(int row) {
-    Child<QListView>("ListLB")->selectionModel()->setCurrentIndex(Form->ListModel().index(row),
-                                                                  QItemSelectionModel::NoUpdate);
+    Child<QListView>("ListLB")->selectionModel()->setCurrentIndex(
+        Access(*Form).ListModel().index(row), QItemSelectionModel::NoUpdate);
 }
 
 void MainWindowTest::Select(std::initializer_list<int> rows) {
     for (const int row : rows)
-        Child<QListView>("ListLB")->selectionModel()->select(Form->ListModel().index(row),
+        Child<QListView>("ListLB")->selectionModel()->select(Access(*Form).ListModel().index(row),
                                                              QItemSelectionModel::Select);
 }
 
 std::string MainWindowTest::Status() const {
-    return Utf8(Form->StatusText());
+    return Utf8(Access(*Form).StatusText());
 }

@@ -7,6 +7,7 @@
 // recorded by hooks instead of an operator. The window itself is created by each test (or
 // its fixture) in `Form`.
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
@@ -57,7 +58,7 @@ class MainWindowTest : public ::testing::Test {
         return child;
     }
     // The window's list, to arrange or to read.
-    TVerItemList& List() const { return Form->DocumentForTest().List(); }
+    TVerItemList& List() const { return Access(*Form).Document().List(); }
     // The focus leaves the window's field of this object name for another control.
     void LeaveField(const char* name);
     // Moves the focus mark to the row, leaving the selection as it is.

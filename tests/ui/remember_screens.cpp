@@ -7,6 +7,7 @@
 //   ui_remember_screens <png> [menu]
 #include "core/addname.h"
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/desktop.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     });
     QTimer::singleShot(2000, &form, [&] {
         form.screen()->grabWindow(0).save(QString::fromLocal8Bit(argv[1]));
-        form.RequestEnd();
+        Access(form).RequestEnd();
     });
     return application.exec();
 }

@@ -222,7 +222,7 @@ TEST_F(RememberTest, ANewWindowStartsAsTheLastOneWasLeft) {
         expected.push_back(Numbered("&", 10 - i, " ").append(Dir / Numbered("list", i, ".vrf")));
     EXPECT_EQ(RecentCaptions(), expected);
     Trigger("RecentListAction3");
-    EXPECT_EQ(Form->Document().FileName, Dir / "list7.vrf");
+    EXPECT_EQ(Access(*Form).Document().FileName, Dir / "list7.vrf");
     EXPECT_EQ(List().Count(), 1);
     EXPECT_EQ(RecentCaptions().front(), Numbered("&", 1, " ").append(Dir / "list7.vrf"));
 

@@ -3,6 +3,7 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The main window's report command: building with progress, the running state around it,
 // interruption, the preview, printing and the errors of printing.
+#include "tests/ui/mainform_access.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
@@ -42,15 +43,16 @@ struct Step {
 class ReportCommandTest : public ::testing::Test {
   protected:
     template <class T> T* Child(const char* name) const { return Form->findChild<T*>(name); }
-    TVerItemList& List() const { return Form->DocumentForTest().List(); }
+    TVerItemList& List() const { return Access(*Form).Document().List(); }
 
     void SetUp() override {
         const TRunOptions options{.ProgramDir = Dir.path() + "/"};
         SetProgressInterval(std::chrono::nanoseconds(0)); // events at every element
         InstallMessageHooks(DialogSettingsFrom(options));
         SetProcessEventsHook([this] {
-            Steps.push_back({Form->State(), Child<QProgressBar>("Gauge")->isVisible(),
-                             Child<QToolButton>("BreakBtn")->isVisible(), Form->StatusText()});
+            Steps.push_back({Access(*Form).State(), Child<QProgressBar>("Gauge")->isVisible(),
+                             Child<QToolButton>("BreakBtn")->isVisible(),
+                             Access(*Form).StatusText()});
             if (OnEvents)
                 OnEvents();
             QCoreApplication::processEvents();
@@ -67,8 +69,8 @@ class ReportCommandTest : public ::testing::Test {
             item->FileName = name;
             List().AddItem(std::move(item));
         }
-        Form->DocumentForTest().FileName = "/home/op/list.vrf";
-        Form->ShowList();
+        Access(*Form).Document().FileName = "/home/op/list.vrf";
+        Access(*Form).ShowList();
     }
 
     void TearDown() override {
@@ -127,10 +129,10 @@ TEST_F(ReportCommandTest, BuildsWithProgressThenPreviewsAndPrints) {
     std::string shownText;
     RunReport([&](TPrintForm& preview) {
         // The preview comes after the window is back in its ready state.
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
         EXPECT_FALSE(Child<QProgressBar>("Gauge")->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(Form->StatusText(), Ansi("Отчет создан успешно"));
+        EXPECT_EQ(Access(*Form).StatusText(), Ansi("Отчет создан успешно"));
         shownText = preview.ViewRE->toPlainText().toStdString();
         preview.PrintBtn->click();
     });
@@ -150,17 +152,17 @@ TEST_F(ReportCommandTest, BuildsWithProgressThenPreviewsAndPrints) {
     EXPECT_EQ(PrintDialogs, 1);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf)));
     EXPECT_TRUE(Errors.empty());
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
 }
 
 TEST_F(ReportCommandTest, InterruptionPreviewsThePartialReport) {
     PrintTo(std::nullopt);
     // Esc while the first entry's turn has come: that entry is still added.
-    OnEvents = [this] { Form->SetBreakRequested(true); };
+    OnEvents = [this] { Access(*Form).SetBreakRequested(true); };
     std::string shownText;
     RunReport([&](TPrintForm& preview) {
-        EXPECT_EQ(Form->StatusText(), Ansi("Операция была прервана пользователем. "));
-        EXPECT_EQ(Form->State(), TWorkState::Ready);
+        EXPECT_EQ(Access(*Form).StatusText(), Ansi("Операция была прервана пользователем. "));
+        EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
         shownText = preview.ViewRE->toPlainText().toStdString();
         preview.CancelBtn->click();
     });
@@ -185,7 +187,7 @@ TEST_F(ReportCommandTest, APrinterFaultIsShownAsAnError) {
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], U("Ошибка принтера: отчет не напечатан"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(Form->State(), TWorkState::Ready);
+    EXPECT_EQ(Access(*Form).State(), TWorkState::Ready);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 //   ui_running_screens about <png>    the About box opened during the run, the run going on
 //                                     behind it
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "tests/ui/screens.h"
 #include "tests/ui/settle.h"
 #include "tests/util/run_list.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     int step = 0;
     SetProcessEventsHook([&] {
         QCoreApplication::processEvents();
-        if (form.State() != TWorkState::Running)
+        if (Access(form).State() != TWorkState::Running)
             return;
         ++step;
         if (mode == "about" && step == 15)
@@ -72,6 +73,6 @@ int main(int argc, char** argv) {
                      [](const std::vector<std::string>&) {},
                      [](const std::string&) { return false; }});
     form.findChild<QAction*>("CheckAllAction")->trigger();
-    std::printf("checked %d entries\n", form.Document().List().CheckedCount);
+    std::printf("checked %d entries\n", Access(form).Document().List().CheckedCount);
     return saved ? 0 : 1;
 }

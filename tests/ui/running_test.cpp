@@ -54,7 +54,7 @@ class RunningTest : public MainWindowTest {
     }
     void BeforeEvents() override {
         ++Step;
-        if (Form && Form->State() == TWorkState::Running && OnEvents)
+        if (Form && Access(*Form).State() == TWorkState::Running && OnEvents)
             OnEvents(Step);
     }
 

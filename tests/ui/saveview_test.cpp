@@ -37,8 +37,8 @@ class SaveViewTest : public MainWindowTest {
         Form = std::make_unique<TMainForm>(Options);
         Trigger("CreateAction");
         for (int i = 0; i < 300; ++i)
-            Form->ListModel().AppendItem(Item(Dir / Numbered("f", i)));
-        Form->DocumentForTest().Modified = true;
+            Access(*Form).ListModel().AppendItem(Item(Dir / Numbered("f", i)));
+        Access(*Form).Document().Modified = true;
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -98,11 +98,11 @@ TEST_F(SaveViewTest, TheViewStaysWhereItWas) {
         const int scroll = Scroll();
         ASSERT_GT(scroll, 0);
         c.Command();
-        EXPECT_EQ(Form->CurrentRow(), row);
+        EXPECT_EQ(Access(*Form).CurrentRow(), row);
         EXPECT_EQ(SelectedRows(), (std::vector<int>{row - 1, row}));
         EXPECT_EQ(Scroll(), scroll);
     }
-    EXPECT_FALSE(Form->Document().Modified);
+    EXPECT_FALSE(Access(*Form).Document().Modified);
     EXPECT_TRUE(Failures.empty());
 }
 

@@ -9,6 +9,7 @@
 //     sign_stale.png           after a later save: the signature no longer matches
 //     sign_check_failed.png    Check all under /k on the list saved and not signed again
 #include "core/verlist.h"
+#include "tests/ui/mainform_access.h"
 #include "tests/ui/screens.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
 
     // 2. The description changed and saved: the signature is stale; not signed again.
     form.findChild<QLineEdit*>("DescrEdt")->setText(QString::fromUtf8("Проверка после правки"));
-    form.DocumentForTest().Modified = true;
+    Access(form).Document().Modified = true;
     GrabNextDialogs({{out + "/sign_stale.png", mrNo}}, ok);
     form.findChild<QAction*>("SaveAction")->trigger();
 
@@ -105,6 +106,6 @@ int main(int argc, char** argv) {
     GrabNextDialog(out + "/sign_check_failed.png", ok);
     form.findChild<QAction*>("CheckAllAction")->trigger();
     SetMsgAnswerHook({});
-    form.DocumentForTest().Modified = false;
+    Access(form).Document().Modified = false;
     return ok ? 0 : 1;
 }

@@ -45,10 +45,10 @@ class SigningTest : public MainWindowTest {
         Options.PublicKeyFile = Dir / "key.pub";
         Form = std::make_unique<TMainForm>(Options);
         Trigger("CreateAction");
-        Form->ListModel().AppendItem(Item(Dir / "a.txt"));
+        Access(*Form).ListModel().AppendItem(Item(Dir / "a.txt"));
         CalcWholeList(List());
-        Form->UpdateCounters();
-        Form->DocumentForTest().Modified = true;
+        Access(*Form).UpdateCounters();
+        Access(*Form).Document().Modified = true;
     }
     void TearDown() override {
         SetPassphraseHook({});
@@ -78,7 +78,7 @@ TEST_F(SigningTest, SignSaveAgainSignAgainAndCheckAll) {
 
     // A save leaves the signature stale: the window says so and signs again.
     Child<QLineEdit>("DescrEdt")->setText("second");
-    Form->DocumentForTest().Modified = true;
+    Access(*Form).Document().Modified = true;
     Answers = {true};
     Pick(Dir / "key.pem");
     Trigger("SaveAction");
@@ -97,7 +97,7 @@ TEST_F(SigningTest, SignSaveAgainSignAgainAndCheckAll) {
 
     // Saved again and not signed: Check all names the signature among its errors.
     Child<QLineEdit>("DescrEdt")->setText("third");
-    Form->DocumentForTest().Modified = true;
+    Access(*Form).Document().Modified = true;
     Answers = {false};
     Trigger("SaveAction");
     Dialogs.clear();

@@ -7,6 +7,7 @@
 #include "ui/dialogs/msgform.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
+#include "util/hook.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -51,14 +52,8 @@ const Texts& texts() {
     return t;
 }
 
-TChooseDirectoryHook& chooseDirectoryHook() {
-    static TChooseDirectoryHook hook;
-    return hook;
-}
-TAddFormHook& addFormHook() {
-    static TAddFormHook hook;
-    return hook;
-}
+using TChooseDirectory = THookHolder<struct TChooseDirectoryTag, TChooseDirectoryHook>;
+using TAddFormAnswer = THookHolder<struct TAddFormAnswerTag, TAddFormHook>;
 
 } // namespace
 
@@ -192,16 +187,16 @@ void TAddForm::DirCEButtonClick() {
 }
 
 void SetChooseDirectoryHook(TChooseDirectoryHook hook) {
-    chooseDirectoryHook() = std::move(hook);
+    TChooseDirectory::Set(std::move(hook));
 }
 
 void SetAddFormHook(TAddFormHook hook) {
-    addFormHook() = std::move(hook);
+    TAddFormAnswer::Set(std::move(hook));
 }
 
 int ExecuteAddForm(TAddForm& form) {
-    if (addFormHook())
-        return addFormHook()(form);
+    if (TAddFormAnswer::IsSet())
+        return TAddFormAnswer::Get()(form);
     // Without a display, or once the program is ending, nobody can answer: cancelled.
     if (IsHeadless() || DialogsClosedForEnd())
         return QDialog::Rejected;
@@ -210,8 +205,8 @@ int ExecuteAddForm(TAddForm& form) {
 
 std::optional<QString> ChooseDirectory(QWidget* parent, const QString& title,
                                        const QString& start) {
-    if (chooseDirectoryHook())
-        return chooseDirectoryHook()(title, start);
+    if (TChooseDirectory::IsSet())
+        return TChooseDirectory::Get()(title, start);
     const QString chosen = QFileDialog::getExistingDirectory(parent, title, start);
     if (chosen.isEmpty())
         return std::nullopt;

@@ -35,8 +35,8 @@ std::string ansiName(const QString& path) {
     return Utf8ToCp1251Lossy(path.toStdString());
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(Q(Ansi(caption)), parent);
+QPushButton* makeButton(QWidget* parent, const char* name, TFixedText caption) {
+    auto* button = new QPushButton(Text(caption), parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);

@@ -3,74 +3,70 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "ui/dialogs/hooks.h"
 
+#include "util/hook.h"
+
 #include <utility>
 
 namespace {
-ProcessEventsHook& processEventsHook() {
-    static ProcessEventsHook hook;
-    return hook;
-}
-MessageHooks& messageHooks() {
-    static MessageHooks hooks;
-    return hooks;
-}
+using TProcessEvents = THookHolder<struct TProcessEventsTag, ProcessEventsHook>;
+using TMessages = THookHolder<struct TMessagesTag, MessageHooks>;
 } // namespace
 
 void SetProcessEventsHook(ProcessEventsHook hook) {
-    processEventsHook() = std::move(hook);
+    TProcessEvents::Set(std::move(hook));
 }
 
 void ProcessPendingEvents() {
-    if (processEventsHook())
-        processEventsHook()();
+    if (TProcessEvents::IsSet())
+        TProcessEvents::Get()();
 }
 
 void SetMessageHooks(MessageHooks hooks) {
-    messageHooks() = std::move(hooks);
+    TMessages::Set(std::move(hooks));
 }
 
 void ShowMsg(const std::string& text) {
-    if (messageHooks().showMsg)
-        messageHooks().showMsg(text);
+    if (TMessages::Get().showMsg)
+        TMessages::Get().showMsg(text);
 }
 
 void ShowErr(const std::string& text) {
-    if (messageHooks().showErr)
-        messageHooks().showErr(text);
+    if (TMessages::Get().showErr)
+        TMessages::Get().showErr(text);
 }
 
 void ShowErrList(const std::vector<std::string>& lines) {
-    if (messageHooks().showErrList)
-        messageHooks().showErrList(lines);
+    if (TMessages::Get().showErrList)
+        TMessages::Get().showErrList(lines);
 }
 
 void ShowMsgLines(const TLineSource& lines) {
-    if (messageHooks().showMsgLines)
-        messageHooks().showMsgLines(lines);
+    if (TMessages::Get().showMsgLines)
+        TMessages::Get().showMsgLines(lines);
     else
         ShowMsg(JoinLines(lines, "\r\n"));
 }
 
 void ShowErrLines(const TLineSource& lines) {
-    if (messageHooks().showErrLines) {
-        messageHooks().showErrLines(lines);
-    } else if (messageHooks().showErrList) {
+    if (TMessages::Get().showErrLines) {
+        TMessages::Get().showErrLines(lines);
+    } else if (TMessages::Get().showErrList) {
         std::vector<std::string> joined;
         lines([&](TLine line) {
             std::string& text = joined.emplace_back();
             for (const std::string_view piece : line)
                 text += piece;
         });
-        messageHooks().showErrList(joined);
+        TMessages::Get().showErrList(joined);
     }
 }
 
 bool AskQuery(const std::string& text) {
-    return messageHooks().askQuery ? messageHooks().askQuery(text) : false;
+    return TMessages::Get().askQuery ? TMessages::Get().askQuery(text) : false;
 }
 
 TQueryAnswer AskQueryOrCancel(const std::string& text) {
-    if (messageHooks().askQueryOrCancel)
-        return messageHooks().askQueryOrCancel(text);
+    if (TMessages::Get().askQueryOrCancel)
+        return TMessages::Get().askQueryOrCancel(text);
     return AskQuery(text) ? TQueryAnswer::Yes : TQueryAnswer::No;
 }

@@ -8,6 +8,7 @@
 #include "util/ansitext.h"
 #include "util/console.h"
 #include "util/cp1251.h"
+#include "util/hook.h"
 #include "util/log.h"
 #include "util/text.h"
 
@@ -44,10 +45,7 @@ constexpr int kClientWidth = 392;
 constexpr int kClientHeight = 186;
 constexpr int kButtonTop = 149;
 
-TMsgAnswerHook& answerHook() {
-    static TMsgAnswerHook hook;
-    return hook;
-}
+using TAnswerHook = THookHolder<struct TAnswerHookTag, TMsgAnswerHook>;
 
 bool& endRequestedFlag() {
     static bool ended = false;
@@ -93,8 +91,8 @@ std::array<QSize, 2>& chosenSizes() {
 int execute(TMsgForm& form) {
     if (endRequestedFlag())
         return mrCancel;
-    if (answerHook())
-        return answerHook()(form);
+    if (TAnswerHook::IsSet())
+        return TAnswerHook::Get()(form);
     openForm() = &form;
     const int result = form.exec();
     openForm() = nullptr;
@@ -397,7 +395,7 @@ void TMsgForm::Timer1Timer() {
 }
 
 void SetMsgAnswerHook(TMsgAnswerHook hook) {
-    answerHook() = std::move(hook);
+    TAnswerHook::Set(std::move(hook));
 }
 void CloseDialogsForEnd() {
     endRequestedFlag() = true;
@@ -437,7 +435,7 @@ TConsoleLog runLog() {
 
 int show(const TDialog& dialog) {
     const TConsoleLog log = runLog();
-    if (!answerHook() && IsHeadless()) {
+    if (!TAnswerHook::IsSet() && IsHeadless()) {
         ConsoleDialog(dialog.Caption, dialog.Lines, log);
         return mrCancel;
     }
@@ -496,7 +494,7 @@ bool MsgAskQuery(const std::string& text) {
 
 TQueryAnswer MsgAskQueryOrCancel(const std::string& text) {
     // Headless no dialog opens, and a dialog closed for the end of the program is no choice.
-    const bool asksOperator = answerHook() || !IsHeadless();
+    const bool asksOperator = TAnswerHook::IsSet() || !IsHeadless();
     const int result = showText(kCaptionQuery, text, &TMsgForm::SetupQueryWithCancel);
     if (result == mrYes)
         return TQueryAnswer::Yes;

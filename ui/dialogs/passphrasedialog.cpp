@@ -5,6 +5,7 @@
 
 #include "ui/dialogs/msgform.h"
 #include "ui/dialogs/qtexts.h"
+#include "util/hook.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -13,22 +14,19 @@
 
 namespace {
 
-TPassphraseHook& passphraseHook() {
-    static TPassphraseHook hook;
-    return hook;
-}
+using TPassphraseAnswer = THookHolder<struct TPassphraseAnswerTag, TPassphraseHook>;
 
 } // namespace
 
 void SetPassphraseHook(TPassphraseHook hook) {
-    passphraseHook() = std::move(hook);
+    TPassphraseAnswer::Set(std::move(hook));
 }
 
 std::optional<QString> AskPassphrase(QWidget* parent, const QString& keyFile) {
     if (DialogsClosedForEnd())
         return std::nullopt;
-    if (passphraseHook())
-        return passphraseHook()(keyFile);
+    if (TPassphraseAnswer::IsSet())
+        return TPassphraseAnswer::Get()(keyFile);
     if (IsHeadless())
         return std::nullopt;
     QInputDialog dialog(parent);

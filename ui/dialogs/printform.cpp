@@ -11,6 +11,7 @@
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
+#include "util/hook.h"
 #include "util/log.h"
 #include "util/text.h"
 
@@ -36,15 +37,9 @@ constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 30;
 constexpr int kButtonGap = 20;
 
-TReportSaveHook& saveHook() {
-    static TReportSaveHook hook;
-    return hook;
-}
+using TSaveHook = THookHolder<struct TSaveHookTag, TReportSaveHook>;
 
-TPrintDialogHook& printHook() {
-    static TPrintDialogHook hook;
-    return hook;
-}
+using TPrintHook = THookHolder<struct TPrintHookTag, TPrintDialogHook>;
 
 QString qa(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -73,11 +68,11 @@ void showUnexpectedError(QWidget* parent, const std::string& text) {
 } // namespace
 
 void SetReportSaveHook(TReportSaveHook hook) {
-    saveHook() = std::move(hook);
+    TSaveHook::Set(std::move(hook));
 }
 
 void SetPrintDialogHook(TPrintDialogHook hook) {
-    printHook() = std::move(hook);
+    TPrintHook::Set(std::move(hook));
 }
 
 TPrintForm::TPrintForm(QWidget* parent) : QDialog(parent) {
@@ -203,8 +198,8 @@ QString TPrintForm::ChooseSaveFile() {
     SaveDlg->setWindowTitle(qa("Сохранить отчет в файле"));
     SaveDlg->setNameFilters({qa("Текстовые файлы *.txt (*.txt)"), qa("Все файлы *.* (*)")});
     SaveDlg->setDefaultSuffix("txt");
-    if (saveHook()) {
-        return saveHook()(*SaveDlg);
+    if (TSaveHook::IsSet()) {
+        return TSaveHook::Get()(*SaveDlg);
     }
     if (SaveDlg->exec() != QDialog::Accepted || SaveDlg->selectedFiles().isEmpty()) {
         return {};
@@ -242,8 +237,8 @@ void TPrintForm::Print(QPrinter& printer, const std::string& vrfFileName) {
 bool TPrintForm::PrintWithDialog(const std::string& vrfFileName) {
     QPrinter printer(QPrinter::HighResolution);
     bool confirmed = false;
-    if (printHook()) {
-        confirmed = printHook()(printer);
+    if (TPrintHook::IsSet()) {
+        confirmed = TPrintHook::Get()(printer);
     } else {
         QPrintDialog dialog(&printer, parentWidget());
         confirmed = dialog.exec() == QDialog::Accepted;

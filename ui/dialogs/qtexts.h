@@ -32,9 +32,24 @@ inline QString Q(const std::string& cp1251) {
     return QString::fromStdString(Utf8(cp1251));
 }
 
-// One of the program's own texts (written UTF-8 in the sources, kept as CP1251).
-inline QString Text(const char* utf8) {
-    return Q(Ansi(utf8));
+// One of the program's own texts, written UTF-8 in the sources. It is made only from a
+// constant (a literal) that the build checks: a text that is not valid UTF-8 or holds a
+// character CP1251 lacks fails the build, as the program keeps its texts in CP1251.
+// Texts known only at run time go through Q.
+class TFixedText {
+  public:
+    consteval TFixedText(const char* utf8) : Utf8(utf8) { // NOLINT: made from a literal
+        NAnsiText::ToCp1251(Utf8, nullptr);
+    }
+    std::string_view View() const { return Utf8; }
+
+  private:
+    std::string_view Utf8;
+};
+
+inline QString Text(TFixedText text) {
+    const std::string_view utf8 = text.View();
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 // A child widget with its object name at a fixed place in its parent (owned by the parent).

@@ -8,6 +8,7 @@
 #include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
+#include "util/hook.h"
 #include "util/syspath.h"
 
 #include <QFileDialog>
@@ -16,10 +17,7 @@
 
 namespace {
 
-TFileDialogHook& dialogHook() {
-    static TFileDialogHook hook;
-    return hook;
-}
+using TDialogHook = THookHolder<struct TDialogHookTag, TFileDialogHook>;
 
 QFileDialog::FileMode fileMode(TFileDialogRequest::TKind kind) {
     switch (kind) {
@@ -38,7 +36,7 @@ QFileDialog::FileMode fileMode(TFileDialogRequest::TKind kind) {
 } // namespace
 
 void SetFileDialogHook(TFileDialogHook hook) {
-    dialogHook() = std::move(hook);
+    TDialogHook::Set(std::move(hook));
 }
 
 QString QtNameFilter(const QString& filter) {
@@ -58,8 +56,8 @@ QString QtNameFilter(const QString& filter) {
 QStringList RunFileDialog(QWidget* parent, const TFileDialogRequest& request) {
     if (DialogsClosedForEnd())
         return {};
-    if (dialogHook())
-        return dialogHook()(request);
+    if (TDialogHook::IsSet())
+        return TDialogHook::Get()(request);
     if (IsHeadless())
         return {};
     QFileDialog dialog(parent, request.Title, request.StartDir);

@@ -138,12 +138,12 @@ void TLongRun::Show() {
     PositionPending = false;
     ApplyDeselection();
     if (FirstDone >= 0)
-        Form.ListModel().RefreshRows(FirstDone, LastDone);
+        Form.Model->RefreshRows(FirstDone, LastDone);
     FirstDone = LastDone = -1;
 }
 
 bool TLongRun::StopAsked() const {
-    return Form.State() == TWorkState::Running && Form.BreakRequested();
+    return Form.WorkState == TWorkState::Running && Form.BreakAsked;
 }
 
 // Every change of a selection of many ranges costs the selection model time in proportion to
@@ -153,7 +153,7 @@ bool TLongRun::StopAsked() const {
 void TLongRun::ApplyDeselection() {
     if (FirstRow < 0)
         return;
-    const TFileListModel& model = Form.ListModel();
+    const TFileListModel& model = *Form.Model;
     Form.ListLB->selectionModel()->select(
         QItemSelection(model.index(FirstRow, 0), model.index(LastRow, 0)),
         QItemSelectionModel::Deselect);

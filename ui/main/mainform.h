@@ -91,19 +91,11 @@ class TMainForm : public QMainWindow {
     explicit TMainForm(TRunOptions options, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // ---- What the start-up and tests read ------------------------------------------------
-    const TDocument& Document() const { return Doc; }
-    TWorkState State() const { return WorkState; }
-    bool BreakRequested() const { return BreakAsked; }
+    // ---- What the start-up and the window's own helpers read and ask -----------------------
     // False when the start-up asked to keep the window hidden (unattended check).
     bool ShowOnStart() const { return ShowWindowOnStart; }
-    bool EndRequested() const { return EndRequestedFlag; }
-    const TAddSettings& AddSettings() const { return Adding; }
     // The code the program ends with, as the window's runs have left it.
     TExitCode ExitCode() const { return Exit; }
-    // Index of the current row (the focus mark, apart from the selection), or -1.
-    int CurrentRow() const;
-    std::string StatusText() const; // CP1251
     // Names the open verification file.
     bool IsCurrentVrfFile(const std::string& path) const;
 
@@ -112,31 +104,6 @@ class TMainForm : public QMainWindow {
     // The program ends with the check's exit code.
     void ShowFailedCheck(std::unique_ptr<TVerItemList> list, const std::string& fileName,
                          TCheckReport report, TExitCode exitCode);
-
-    // ---- What tests arrange, as a command or the operator would have left it ---------------
-    // Commands are reached through their actions (object names ending in "Action"), the
-    // widgets through their object names, dialogs through the hooks of the dialog modules.
-    TDocument& DocumentForTest() { return Doc; }
-    TAddSettings& AddSettingsForTest() { return Adding; }
-    TRunOptions& OptionsForTest() { return Options; }
-    void SetExitCodeForTest(TExitCode code) { Exit = code; }
-    // The model behind the list view; its helpers keep the rows aligned with the list.
-    TFileListModel& ListModel() { return *Model; }
-    void SetWorkState(TWorkState state);
-    void SetBreakRequested(bool requested) { BreakAsked = requested; }
-    void SetShowOnStart(bool show) { ShowWindowOnStart = show; }
-    void SetStatusText(const std::string& text); // CP1251
-    void SetCaptionFor(const std::string& vrfFileName);
-    // Shows the list's header fields, rows and counters.
-    void ShowList();
-    // Shows the list's header fields: the base directory, the description, the creation date.
-    void ShowListFields();
-    void UpdateCounters();
-    // The question asked before the window closes: false when the operator cancelled.
-    void FormCloseQuery(bool& canClose);
-    // Ends the program with the exit code it holds: open dialogs close as if cancelled,
-    // later ones do not wait, the close question is not asked.
-    void RequestEnd();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -149,6 +116,8 @@ class TMainForm : public QMainWindow {
 
   private:
     friend class TLongRun;
+    // What tests read and arrange (tests/ui/mainform_access.h).
+    friend class TMainFormAccess;
     class TWindowRun;
 
     TVerItemList& VerList() { return Doc.List(); }
@@ -169,10 +138,39 @@ class TMainForm : public QMainWindow {
     QWidget* CreateMainArea();
     void ConnectActions();
 
-    // ---- Work state and document lifecycle (mainform_lifecycle.cpp) -----------------------
+    // ---- Work state and lifecycle (mainform_lifecycle.cpp) ---------------------------------
+    void SetWorkState(TWorkState state);
     // The single place that decides which commands and controls are enabled, from the
     // work state and the number of entries.
     void UpdateActions();
+    // Runs a command through the last-resort display: any exception is shown, and the
+    // cursor, the progress bar and the ready (or no-list) state are restored.
+    // Returns false when the command failed that way.
+    bool RunCommand(const std::function<void()>& command);
+    // A close asked for while a command ran: the window closes once the command is over.
+    void CloseWhenIdle();
+    // After a failure no command caught.
+    void RecoverFromFailure(const std::string& message);
+    // The question asked before the window closes: false when the operator cancelled.
+    void FormCloseQuery(bool& canClose);
+    // Ends the program with the exit code it holds: open dialogs close as if cancelled,
+    // later ones do not wait, the close question is not asked.
+    void RequestEnd();
+    // After an unattended run (/c): ends at once, or after the time-out (/t).
+    void EndAfterRun();
+    void ExitActionExecute();
+    void HelpActionExecute();
+    void AboutActionExecute();
+    void BreakBtnClick();
+    // Esc breaks a run only when it is meant for this window (mainform_layout.cpp).
+    void EscapeKey(QObject* watched, bool pressed);
+    // The operator asked to stop the running command.
+    void RequestBreak();
+    void TimerTimer();
+    void FormResize();
+
+    // ---- The document (mainform_document.cpp) ---------------------------------------------
+    void SetCaptionFor(const std::string& vrfFileName);
     void NewList();
     void StoreDescription();
     // True when the caller may go on: saved, answered No to "save?", or nothing to save;
@@ -185,31 +183,13 @@ class TMainForm : public QMainWindow {
     // Where the open dialog starts: the folder of the current list, when it has a file, else
     // where the last import of this run was read, else where the last list was opened from.
     QString DialogStartDir() const;
-    // Runs a command through the last-resort display: any exception is shown, and the
-    // cursor, the progress bar and the ready (or no-list) state are restored.
-    // Returns false when the command failed that way.
-    bool RunCommand(const std::function<void()>& command);
-    // A close asked for while a command ran: the window closes once the command is over.
-    void CloseWhenIdle();
-    // After a failure no command caught.
-    void RecoverFromFailure(const std::string& message);
-    // After an unattended run (/c): ends at once, or after the time-out (/t).
-    void EndAfterRun();
+    // Opens the list file (CP1251) as Open does, after the open list was set aside.
+    void OpenListFile(const std::string& fileName);
     void CreateActionExecute();
     void OpenActionExecute();
     void SaveActionExecute();
     void SaveAsActionExecute();
     void CloseActionExecute();
-    void ExitActionExecute();
-    void HelpActionExecute();
-    void AboutActionExecute();
-    void BreakBtnClick();
-    // Esc breaks a run only when it is meant for this window (mainform_layout.cpp).
-    void EscapeKey(QObject* watched, bool pressed);
-    // The operator asked to stop the running command.
-    void RequestBreak();
-    void TimerTimer();
-    void FormResize();
 
     // ---- The start-up actions (mainform_startup.cpp), run at the end of FormCreate ----------
     void RunStartupActions();
@@ -218,6 +198,15 @@ class TMainForm : public QMainWindow {
     bool OpenStartupList();
 
     // ---- List view and status (mainform_listview.cpp) ------------------------------------
+    // Shows the list's header fields, rows and counters.
+    void ShowList();
+    // Shows the list's header fields: the base directory, the description, the creation date.
+    void ShowListFields();
+    void UpdateCounters();
+    // Index of the current row (the focus mark, apart from the selection), or -1.
+    int CurrentRow() const;
+    std::string StatusText() const;              // CP1251
+    void SetStatusText(const std::string& text); // CP1251
     void SetupListView();
     bool ListLBKeyDown(QKeyEvent* event);
     void ShowFilesPopup(const QPoint& position);
@@ -309,8 +298,6 @@ class TMainForm : public QMainWindow {
     void RememberBaseDir();
     // The remembered base directory of the list's file, when there is one.
     void RestoreBaseDir();
-    // Opens the list file (CP1251) as Open does, after the open list was set aside.
-    void OpenListFile(const std::string& fileName);
     // The folder of the list's file, when it has one.
     QString ListFolder() const;
 

@@ -216,7 +216,7 @@ void TMainForm::AddCandidates(TLongRun& run, const std::vector<std::string>& can
         auto item = std::make_unique<TVerItem>();
         item->FileName = name;
         Doc.Modified = true;
-        ListModel().AppendItem(std::move(item));
+        Model->AppendItem(std::move(item));
         run.SetStatus("Добавление "_cp + std::to_string(i + 1) + " из "_cp + total + "  " + name);
         names.insert(std::move(name));
     }
@@ -228,7 +228,7 @@ void TMainForm::EndAdding(TLongRun& run, int rowsBefore) {
     const bool interrupted = BreakAsked;
     run.End();
     // The new rows are shown; when none was added the current row stays where it was.
-    if (ListModel().rowCount() > rowsBefore)
+    if (Model->rowCount() > rowsBefore)
         FocusLastRow();
     else
         ListLB->setFocus();
@@ -239,7 +239,7 @@ void TMainForm::EndAdding(TLongRun& run, int rowsBefore) {
 
 // Steps 2 to 5.
 void TMainForm::CollectAndAdd(TSkippedNames& skipped, const TCollect& collect) {
-    const int rowsBefore = ListModel().rowCount();
+    const int rowsBefore = Model->rowCount();
     TLongRun run(*this, TWorkState::Running);
     TLongRun::Guarded(
         [&] {

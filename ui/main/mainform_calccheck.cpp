@@ -46,10 +46,11 @@ constexpr std::string_view kNewFilesProgress = Cp1251Text<"Поиск новых
 // bar counts the folders, and the operator's break stops it.
 class TWindowSearch final : public TNewFilesObserver {
   public:
-    TWindowSearch(const TMainForm& form, TLongRun& run) : Form(form), Run(run) {}
+    // `breakAsked` is the window's own flag: set while the search runs when the operator breaks.
+    TWindowSearch(const bool& breakAsked, TLongRun& run) : BreakAsked(breakAsked), Run(run) {}
 
     void Turn() override { Run.Turn(); }
-    bool StopRequested() override { return Form.BreakRequested(); }
+    bool StopRequested() override { return BreakAsked; }
     void FolderStarting(int ordinal, int folders, const std::string& path) override {
         ShowFolder(Run, ordinal, folders, path);
     }
@@ -62,7 +63,7 @@ class TWindowSearch final : public TNewFilesObserver {
     }
 
   private:
-    const TMainForm& Form;
+    const bool& BreakAsked;
     TLongRun& Run;
 };
 
@@ -184,7 +185,7 @@ void TMainForm::ShowResult(std::string_view format, int count, int errors, bool 
 
 // Draws every row again after entries' states changed.
 void TMainForm::RepaintRows() {
-    ListModel().RefreshRows();
+    Model->RefreshRows();
     ListLB->viewport()->update();
 }
 
@@ -214,7 +215,7 @@ bool TMainForm::FinishCheckUnderClose(bool passed) {
 // ---- Calculate ----------------------------------------------------------------------------------
 
 void TMainForm::CalcActionExecute() {
-    if (ListModel().rowCount() == 0 || CurrentRow() < 0)
+    if (Model->rowCount() == 0 || CurrentRow() < 0)
         return;
     TLongRun run(*this, TWorkState::Running);
     VerList().ErrorCount = 0;
@@ -251,7 +252,7 @@ void TMainForm::CalcAllActionExecute() {
 // ---- Check --------------------------------------------------------------------------------------
 
 void TMainForm::CheckActionExecute() {
-    if (ListModel().rowCount() == 0 || CurrentRow() < 0)
+    if (Model->rowCount() == 0 || CurrentRow() < 0)
         return;
     TVerItemList& list = VerList();
     list.CheckedCount = 0;
@@ -311,7 +312,7 @@ std::vector<std::string> TMainForm::NotNewFiles() const {
 }
 
 TNewFilesResult TMainForm::SearchNewFiles(TLongRun& run, TEntryStates states) {
-    TWindowSearch search(*this, run);
+    TWindowSearch search(BreakAsked, run);
     return FindNewFiles(VerList(), NotNewFiles(), search, states);
 }
 
@@ -360,17 +361,17 @@ void TMainForm::FindNewFilesActionExecute() {
 }
 
 void TMainForm::AppendNewFiles(const std::vector<TNewFile>& files) {
-    const int first = ListModel().rowCount();
+    const int first = Model->rowCount();
     for (const TNewFile& file : files) {
         auto item = std::make_unique<TVerItem>();
         item->FileName = file.ListName;
-        ListModel().AppendItem(std::move(item));
+        Model->AppendItem(std::move(item));
     }
     Doc.Modified = true;
     UpdateCounters();
     // The new rows alone are selected, so that Calculate calculates just them.
-    const QModelIndex top = ListModel().index(first);
-    const QModelIndex bottom = ListModel().index(ListModel().rowCount() - 1);
+    const QModelIndex top = Model->index(first);
+    const QModelIndex bottom = Model->index(Model->rowCount() - 1);
     QItemSelectionModel& selection = *ListLB->selectionModel();
     selection.select(QItemSelection(top, bottom), QItemSelectionModel::ClearAndSelect);
     selection.setCurrentIndex(top, QItemSelectionModel::NoUpdate);

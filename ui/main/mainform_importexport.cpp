@@ -34,11 +34,11 @@
 
 namespace {
 
-const char* const kTextFilter = "Текстовые файлы *.txt|*.txt|Все файлы *.*|*.*";
+constexpr TFixedText kTextFilter = "Текстовые файлы *.txt|*.txt|Все файлы *.*|*.*";
 
 // One file name from a file dialog, as CP1251; empty when cancelled or not representable
 // (which has then been reported).
-std::string ChosenFile(QWidget* parent, TFileDialogRequest::TKind kind, const char* title,
+std::string ChosenFile(QWidget* parent, TFileDialogRequest::TKind kind, TFixedText title,
                        const QString& startDir = {}) {
     TFileDialogRequest request;
     request.Kind = kind;
@@ -114,7 +114,7 @@ void TMainForm::ImportActionExecute() {
         auto item = std::make_unique<TVerItem>();
         item->FileName = name;
         Doc.Modified = true;
-        ListModel().AppendItem(std::move(item));
+        Model->AppendItem(std::move(item));
         listed.insert(name);
     }
     OpenDlgStartDir = DirectoryOf(fileName);
@@ -146,7 +146,7 @@ void TMainForm::ImportAndCalc() {
         if (report.Lines > 0)
             ShowDescription(VerList().Description);
         // One reset of the rows for the whole list: nothing was drawn in between.
-        ListModel().ResetRows();
+        Model->ResetRows();
         Doc.Modified = report.Entries > 0;
     }
 

@@ -110,8 +110,8 @@ QFrame* makePanel(QWidget* parent, const char* name, QFrame::Shadow shadow) {
 } // namespace
 
 void TMainForm::CreateActions() {
-    const auto make = [this](const char* name, const char* category, const char* caption,
-                             const char* hint, int picture, const QKeySequence& shortcut = {}) {
+    const auto make = [this](const char* name, TFixedText category, TFixedText caption,
+                             TFixedText hint, int picture, const QKeySequence& shortcut = {}) {
         auto* action = new QAction(Text(caption), this);
         action->setObjectName(name);
         action->setProperty("category", Text(category));
@@ -176,7 +176,7 @@ void TMainForm::CreateActions() {
 }
 
 void TMainForm::CreateMenus() {
-    const auto menu = [this](const char* name, const char* caption,
+    const auto menu = [this](const char* name, TFixedText caption,
                              std::initializer_list<QAction*> items) {
         QMenu* result = menuBar()->addMenu(Text(caption));
         result->setObjectName(name);

@@ -256,8 +256,8 @@ void TMainForm::ShowDescription(const std::string& description) {
 }
 
 void TMainForm::FocusLastRow() {
-    if (const int last = ListModel().rowCount() - 1; last >= 0) {
-        const QModelIndex index = ListModel().index(last);
+    if (const int last = Model->rowCount() - 1; last >= 0) {
+        const QModelIndex index = Model->index(last);
         ListLB->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         ListLB->scrollTo(index);
     }

@@ -43,7 +43,7 @@ void TMainForm::FindNextActionExecute() {
 void TMainForm::NextErrorActionExecute() {
     if (WorkState != TWorkState::Ready)
         return;
-    const int count = ListModel().rowCount();
+    const int count = Model->rowCount();
     if (count == 0)
         return;
     // From the row after the current one to the end, then from the top; the current row
@@ -51,10 +51,10 @@ void TMainForm::NextErrorActionExecute() {
     const int start = CurrentRow();
     for (int step = 1; step <= count; ++step) {
         const int row = (start + step) % count;
-        const TVerItem* item = ListModel().ItemAt(row);
+        const TVerItem* item = Model->ItemAt(row);
         if (item == nullptr || !item->Failed())
             continue;
-        const QModelIndex index = ListModel().index(row);
+        const QModelIndex index = Model->index(row);
         ListLB->setFocus();
         // The failed row alone is selected, as a found row is: a command then acts on it.
         ListLB->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);

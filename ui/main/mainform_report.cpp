@@ -67,7 +67,7 @@ void TMainForm::PrintActionExecute() {
         return;
     }
     // Closing the window while the report was built ends the program: nothing may wait.
-    if (EndRequested())
+    if (EndRequestedFlag)
         return;
     form.ShowReport(std::move(report));
     // The report is saved where the last one was, else beside the list, else in the home

@@ -61,7 +61,7 @@ void TMainForm::RunStartupActions() {
     } catch (...) {
         // A failure that escaped the opening (a message that cannot be written to the log,
         // say): a window that is not to be shown must not stay behind with nothing to end it.
-        if (!ShowWindowOnStart && !EndRequested())
+        if (!ShowWindowOnStart && !EndRequestedFlag)
             RequestEnd();
         throw;
     }
