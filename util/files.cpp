@@ -203,24 +203,3 @@ mode_t NewFileMode() {
     }
     return 0666 & ~mask;
 }
-
-std::optional<std::string> SystemPath(std::string_view cp1251Path) {
-    const std::optional<TSysPath> path = TSysPath::FromCp1251(cp1251Path);
-    if (!path) {
-        return std::nullopt;
-    }
-    return std::string(path->View());
-}
-
-TFd OpenWithoutBlocking(const std::string& utf8Path, int flags, mode_t mode) {
-    return OpenWithoutBlocking(TSysPath::FromSystem(utf8Path), flags, mode);
-}
-
-std::optional<TFolderEntry> WritePlace(const std::string& utf8Path, TDanglingLink dangling) {
-    return WritePlace(TSysPath::FromSystem(utf8Path), dangling);
-}
-
-bool AppendLine(const std::string& cp1251Path, const std::string& line) {
-    // As before: the name converted without a check for a zero byte.
-    return AppendLine(TSysPath::FromSystem(Cp1251ToUtf8(cp1251Path)), line);
-}

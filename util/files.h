@@ -81,9 +81,3 @@ bool FileExists(const TSysPath& path);      // any non-directory entry
 bool DirectoryExists(const TSysPath& path); // a directory (links followed)
 bool FileExists(const std::optional<TSysPath>& path);
 bool DirectoryExists(const std::optional<TSysPath>& path);
-
-// The list file's code still passes strings; these go once it takes TSysPath.
-std::optional<std::string> SystemPath(std::string_view cp1251Path);
-TFd OpenWithoutBlocking(const std::string& utf8Path, int flags, mode_t mode = 0666);
-std::optional<TFolderEntry> WritePlace(const std::string& utf8Path, TDanglingLink dangling);
-bool AppendLine(const std::string& cp1251Path, const std::string& line);

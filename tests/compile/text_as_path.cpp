@@ -7,12 +7,14 @@
 // the failure is the type's and not some other fault of this file.
 #include "util/files.h"
 
+#include <fcntl.h>
 #include <string>
 
-bool ListFileExists(const std::string& cp1251Name) {
+int OpenListFile(const std::string& cp1251Name) {
 #ifdef QUELT_CONVERTED
-    return FileExists(TSysPath::FromCp1251(cp1251Name).value());
+    const TFd fd = OpenWithoutBlocking(TSysPath::FromCp1251(cp1251Name).value(), O_RDONLY);
 #else
-    return FileExists(cp1251Name);
+    const TFd fd = OpenWithoutBlocking(cp1251Name, O_RDONLY);
 #endif
+    return fd.Get();
 }

@@ -114,7 +114,7 @@ TEST_F(NewFilesTest, FilesBesideListedOnesNamedAsTheirFolderIsListed) {
                             base + "/new.txt", base + "/pipe", base + "/rel/r2.txt", base + "/sub",
                             base + "/sub/deeper.txt", base + Ansi("/Новый.txt"), abs + "/e.txt",
                             base + "/mixed/m3.txt"}));
-    EXPECT_EQ(result.Unrepresentable, Names{dir_ / "base/日本.txt"});
+    EXPECT_EQ(result.Unrepresentable, std::vector{TSysPath::FromSystem(dir_ / "base/日本.txt")});
     EXPECT_FALSE(result.Stopped);
     EXPECT_EQ(recorder.Folders, (Names{base, base + "/rel", base + "/mixed", abs}));
 }

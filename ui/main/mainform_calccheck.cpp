@@ -353,11 +353,7 @@ void TMainForm::FindNewFilesActionExecute() {
         if (!addable.empty() && AskQuery("Добавить новые файлы в список верификации?"_cp))
             AppendNewFiles(addable);
     }
-    // The finder of new files still gives strings until it takes TSysPath.
-    std::vector<TSysPath> unrepresentable;
-    for (const std::string& path : found.Unrepresentable)
-        unrepresentable.push_back(TSysPath::FromSystem(path));
-    ReportUnrepresentableNames(unrepresentable);
+    ReportUnrepresentableNames(found.Unrepresentable);
 }
 
 void TMainForm::AppendNewFiles(const std::vector<TNewFile>& files) {
