@@ -7,7 +7,7 @@
 
 #include "../util/sys_path.h"
 #include "../util/temp_dir.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // New files beside the listed ones: which files count, how they are named, turns and stops.
 #include "core/newfiles.h"
 
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 
 #include <gtest/gtest.h>
 

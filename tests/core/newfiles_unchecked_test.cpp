@@ -6,8 +6,8 @@
 // new files whose full path is longer than the system takes.
 #include "core/newfiles.h"
 
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 #include "util/files.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 
 #include "core/hashvalue.h"
 #include "core/verlist.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 #include "util/text.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/hashvalue.h"
 #include "core/verlist.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 
 #include <nlohmann/json.hpp>

@@ -3,9 +3,9 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The real program started with switches: exit codes, standard error and the log.
 #include "tests/e2e/run_program.h"
+#include "tests/util/ansi.h"
 #include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 
 #include <gtest/gtest.h>
 

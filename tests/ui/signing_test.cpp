@@ -7,11 +7,11 @@
 #include "core/signature.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
 #include "tests/util/sys_path.h"
 #include "ui/dialogs/passphrasedialog.h"
 #include "ui/main/filelistmodel.h"
-#include "util/ansi.h"
 #include "util/files.h"
 
 #include <QLineEdit>

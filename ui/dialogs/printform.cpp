@@ -7,7 +7,6 @@
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"

@@ -11,7 +11,6 @@
 #include "core/signature.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/passphrasedialog.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/files.h"
 #include "util/scopeexit.h"
