@@ -3,7 +3,6 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "app/cmdline.h"
 
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
@@ -97,7 +96,7 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
         options.LogFileName = path;
         return std::nullopt;
     case 'd':
-        if (value.empty() || !DirectoryExists(path))
+        if (value.empty() || !DirectoryExists(TSysPath::FromCp1251(path)))
             return TStartupError{"Ошибка. Каталог "_cp + value + " не найден"_cp,
                                  TExitCode::BaseDirMissing};
         options.BaseDirOption = path;
@@ -105,7 +104,7 @@ std::optional<TStartupError> applyArgument(TRunOptions& options, const std::stri
         return std::nullopt;
     case 'f':
     case 'i':
-        if (value.empty() || !FileExists(path))
+        if (value.empty() || !FileExists(TSysPath::FromCp1251(path)))
             return TStartupError{"Ошибка. Файл "_cp + value + " не найден"_cp,
                                  TExitCode::ListMissing};
         (letter == 'f' ? options.CheckFileOption : options.ImportFileOption) = path;
@@ -149,7 +148,7 @@ TWorkingDir CurrentWorkingDir() {
     const std::unique_ptr<char, decltype(&std::free)> cwd(path, &std::free);
     if (!cwd)
         return {{}, "рабочий каталог недоступен: "_cp + SystemErrorText(error)};
-    if (auto converted = Utf8ToCp1251(cwd.get()))
+    if (auto converted = TSysPath::FromSystem(cwd.get()).ToCp1251())
         return {std::move(*converted), {}};
     return {{}, "рабочий каталог содержит символы вне кодовой страницы 1251"_cp};
 }
@@ -204,8 +203,8 @@ std::string ExecutableDir() {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     std::string path = n > 0 ? buffer.substr(0, static_cast<size_t>(n)) : std::string("./quelt");
     // The directory ends in "/", so that a file name can follow it directly.
-    const std::string dir = JoinPath(OpenableDirectoryOf(path), "");
-    if (auto converted = Utf8ToCp1251(dir))
+    const TSysPath dir = TSysPath::FromSystem(JoinPath(OpenableDirectoryOf(path), ""));
+    if (auto converted = dir.ToCp1251())
         return *converted;
     // A program directory CP1251 cannot name would corrupt every path built on it.
     std::fprintf(stderr, "quelt: the program directory cannot be written in CP1251; "

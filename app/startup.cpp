@@ -9,7 +9,6 @@
 #include "app/unattended.h"
 #include "app/windowloader.h"
 #include "quelt_version.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/console.h"
 #include "util/cp1251.h"
@@ -73,8 +72,8 @@ void printUtf8(const std::string& text) {
 bool DecideHeadless() {
     const TDisplayChoice display = ChooseDisplay();
     if (!display.Unopened.empty())
-        std::fprintf(stderr, "quelt: %s%s%s\n", Utf8(kCannotOpenDisplay).c_str(),
-                     display.Unopened.c_str(), Utf8(kRunningWithoutDisplay).c_str());
+        std::fprintf(stderr, "quelt: %s%s%s\n", Cp1251ToUtf8(kCannotOpenDisplay).c_str(),
+                     display.Unopened.c_str(), Cp1251ToUtf8(kRunningWithoutDisplay).c_str());
     return display.Headless;
 }
 
@@ -88,8 +87,9 @@ bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
     const std::string& log = options.LogFileName;
     // The log is decided once and used through the folder that was looked at, so that a link
     // another user plants or swaps in cannot choose the file this run writes.
+    const std::optional<TSysPath> path = TSysPath::FromCp1251(log);
     const std::optional<TFolderEntry> place =
-        WritePlace(Cp1251ToUtf8(log), TDanglingLink::CreateTarget);
+        path ? WritePlace(*path, TDanglingLink::CreateTarget) : std::nullopt;
     const bool prepared = place && prepareLog(*place, named, options.ClearLog);
     if (!prepared)
         failedFile = log;
@@ -99,7 +99,7 @@ bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
 namespace {
 
 void sayOnStandardError(std::string_view text) {
-    std::fprintf(stderr, "quelt: %s\n", Utf8(text).c_str());
+    std::fprintf(stderr, "quelt: %s\n", Cp1251ToUtf8(text).c_str());
 }
 
 // Where an unattended run shows what the window would show: without a display, standard error
@@ -144,7 +144,7 @@ void showStartupError(const std::string& message, TRunOptions options, TWindowMo
     try {
         TRunOutputChoice(window, options).ShowErr(message);
     } catch (const EFileError& failure) {
-        std::fprintf(stderr, "quelt: %s\n", Utf8(failure.what()).c_str());
+        std::fprintf(stderr, "quelt: %s\n", Cp1251ToUtf8(failure.what()).c_str());
         options.LogEnabled = false;
         TRunOutputChoice(window, options).ShowErr(message);
     }

@@ -16,7 +16,7 @@
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filedialogs.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
+#include "util/cp1251.h"
 #include "util/runoptions.h"
 
 #include <QAction>
@@ -130,9 +130,9 @@ int main(int argc, char** argv) {
     escape.start();
     form.findChild<QAction*>("CheckAllAction")->trigger();
     const double toEnd = static_cast<double>(sinceEscape.nsecsElapsed()) / 1e6;
-    std::printf("  progress at Esc:                 %s\n", Utf8(progressText).c_str());
+    std::printf("  progress at Esc:                 %s\n", Cp1251ToUtf8(progressText).c_str());
     std::printf("  Esc to a new status line:        %8.1f ms   (%s)\n", toStatus,
-                Utf8(Access(form).StatusText()).c_str());
+                Cp1251ToUtf8(Access(form).StatusText()).c_str());
     std::printf("  Esc to the ready state:          %8.1f ms   (bar: <= 300 ms)\n", toReady);
     std::printf("  Esc to the command's end:        %8.1f ms\n", toEnd);
     std::printf("  entries checked:                 %d\n",

@@ -58,8 +58,8 @@ TLineSource CheckErrorLines(const TVerItemList& list, const TCheckReport& report
             line({NewFileLine(file.ListName)});
         // A name CP1251 cannot hold is still a new file: named as far as CP1251 can show it,
         // so that such a name cannot slip past the check.
-        for (const std::string& path : report.NewFiles.Unrepresentable)
-            line({NewFileLine(Utf8ToCp1251Lossy(path))});
+        for (const TSysPath& path : report.NewFiles.Unrepresentable)
+            line({NewFileLine(path.ToCp1251Lossy())});
         // A folder that could not be searched may hide a new file: the check has not shown
         // there are none.
         for (const TUncheckedFolder& folder : report.NewFiles.Unchecked)

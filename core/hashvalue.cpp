@@ -20,14 +20,8 @@ constexpr size_t kMaxWordInMessage = 40;
 constexpr std::string_view kNotHex =
     Cp1251Text<"Неверное шестнадцатеричное число в значении Хэш-функции: ">;
 
-// The file-system name of an entry's path (SystemPath); none also for an empty path, which
-// names no file.
-std::optional<std::string> EntrySystemPath(const std::string& path) {
-    return path.empty() ? std::nullopt : SystemPath(path);
-}
-
-bool IsHiddenName(const std::string& path) {
-    return SplitPath(path).Name.starts_with('.');
+bool IsHiddenName(const TSysPath& path) {
+    return SplitPath(path.View()).Name.starts_with('.');
 }
 
 [[noreturn]] void ThrowNotHex(const std::string& word) {
@@ -56,10 +50,9 @@ uint8_t ParseHexByte(const std::string& word) {
 
 } // namespace
 
-TFileProbe ProbeFile(const std::string& path) {
-    const std::optional<std::string> systemPath = EntrySystemPath(path);
+TFileProbe ProbeFile(const TSysPath& path) {
     struct stat st {};
-    if (!systemPath || stat(systemPath->c_str(), &st) != 0) {
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
         return {};
     }
     TFileProbe probe;
@@ -70,11 +63,11 @@ TFileProbe ProbeFile(const std::string& path) {
     return probe;
 }
 
-int64_t FileSizeOf(const std::string& path) {
+int64_t FileSizeOf(const TSysPath& path) {
     return ProbeFile(path).SizeOf;
 }
 
-bool CalcFileHash(const std::string& path, THashValue& hash) {
+bool CalcFileHash(const TSysPath& path, THashValue& hash) {
     const TFileResult result = HashFileOf(path);
     if (result.Outcome != TFileResult::TOutcome::Hashed) {
         return false;
@@ -120,7 +113,7 @@ TFileResult EmptyFileResult() {
 // What a file the library could not open or refused is: not found (missing, or a directory),
 // else a failure. An empty file that cannot be read fails too: the empty-file value says that
 // reading the file gave no byte.
-TFileResult UnopenedFileResult(const std::string& path, int error) {
+TFileResult UnopenedFileResult(const TSysPath& path, int error) {
     return ProbeFile(path).Exists ? Outcome(TFileResult::TOutcome::Failed, error)
                                   : Outcome(TFileResult::TOutcome::NotFound);
 }
@@ -129,18 +122,13 @@ TFileResult UnopenedFileResult(const std::string& path, int error) {
 
 // The library is asked first and the file examined only when it refuses: most files open, and
 // one path look-up per file is a good part of checking many small ones.
-TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
-    // The system's name goes into a buffer each thread keeps: no allocation per file. The
-    // library is through with the name before its first progress report, where the caller's
-    // events may run and hash another file on this thread.
-    thread_local std::string systemPath;
-    if (path.empty() || !SystemPath(path, systemPath)) {
+TFileResult HashFileOf(const TSysPath& path, THashProgress& progress) {
+    if (path.empty()) {
         return Outcome(TFileResult::TOutcome::NotFound);
     }
     TProgressRelay relay{progress};
     TFileResult result;
-    const int16_t code =
-        HashFileProgress(systemPath.c_str(), result.Hash.data(), &RelayProgress, &relay);
+    const int16_t code = HashFileProgress(path.c_str(), result.Hash.data(), &RelayProgress, &relay);
     // The library leaves the reason of an open or read failure in errno.
     const int error = errno;
     switch (code) {
@@ -166,9 +154,26 @@ TFileResult HashFileOf(const std::string& path, THashProgress& progress) {
     }
 }
 
-TFileResult HashFileOf(const std::string& path) {
+TFileResult HashFileOf(const TSysPath& path) {
     TNoProgress progress;
     return HashFileOf(path, progress);
+}
+
+TFileResult HashEntryFile(std::string_view cp1251Path, THashProgress& progress) {
+    // The path's room is taken from the thread's buffer and given back after: a file hashed
+    // meanwhile on this thread (the caller's events run during progress reports) finds the
+    // buffer empty and cannot change the name this call still uses.
+    thread_local TSysPath buffer;
+    TSysPath path = std::move(buffer);
+    TFileResult result = path.AssignCp1251(cp1251Path) ? HashFileOf(path, progress)
+                                                       : Outcome(TFileResult::TOutcome::NotFound);
+    buffer = std::move(path);
+    return result;
+}
+
+TFileResult HashEntryFile(std::string_view cp1251Path) {
+    TNoProgress progress;
+    return HashEntryFile(cp1251Path, progress);
 }
 
 THashStream::THashStream() : Stream(HashStreamNew()) {}

@@ -3,7 +3,9 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 // Hash values of files: computing one through the hashing library, their text forms,
-// clearing and comparing. Paths and texts are CP1251.
+// clearing and comparing. Texts are CP1251.
+#include "util/syspath.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -24,11 +26,11 @@ class EConvertError : public std::runtime_error {
 
 // Size in bytes of a regular file that is not hidden (its name does not begin with
 // "."); -1 for anything else, and for a path that does not exist.
-int64_t FileSizeOf(const std::string& path);
+int64_t FileSizeOf(const TSysPath& path);
 
 // The hash value of one file into `hash`: HashFileOf's, when it hashed the file. On failure
 // returns false and leaves `hash` as it was.
-bool CalcFileHash(const std::string& path, THashValue& hash);
+bool CalcFileHash(const TSysPath& path, THashValue& hash);
 
 // What FileExists and FileSizeOf say of a path, found with one look-up. Hashing asks it only
 // when the hashing library refuses a file, to tell a missing file from a failing one.
@@ -36,7 +38,7 @@ struct TFileProbe {
     bool Exists = false; // an entry that is not a directory (links followed)
     int64_t SizeOf = -1; // FileSizeOf
 };
-TFileProbe ProbeFile(const std::string& path);
+TFileProbe ProbeFile(const TSysPath& path);
 
 // Told how far the hash of one file has come; may be asked from any thread.
 class THashProgress {
@@ -60,11 +62,16 @@ struct TFileResult {
 
 // Looks the file up as the integrity checks do (a directory is not found) and hashes it,
 // reporting to `progress`. A file that reads as empty and is not hidden has the fixed value of
-// 32 bytes 0xFF. Files of the kernel's pseudo file systems (/proc and the like) fail.
-// Thread-safe: the run engine's workers call it side by side.
-TFileResult HashFileOf(const std::string& path, THashProgress& progress);
+// 32 bytes 0xFF. Files of the kernel's pseudo file systems (/proc and the like) fail, and the
+// empty path is not found. Thread-safe: the run engine's workers call it side by side.
+TFileResult HashFileOf(const TSysPath& path, THashProgress& progress);
 // The same without progress.
-TFileResult HashFileOf(const std::string& path);
+TFileResult HashFileOf(const TSysPath& path);
+// HashFileOf for an entry's resolved path (CP1251); a path that names no file (one holding a
+// zero byte) is not found. The path is converted into a buffer each thread keeps: no
+// allocation per file.
+TFileResult HashEntryFile(std::string_view cp1251Path, THashProgress& progress);
+TFileResult HashEntryFile(std::string_view cp1251Path);
 
 // The hash value of bytes given piece by piece, however they are split: plain SHA-256, with no
 // special value for no bytes at all.

@@ -8,11 +8,11 @@
 #include "core/vrffile.h"
 
 void TVerItem::Calc(const std::string& baseDir) {
-    ApplyCalc(CalcNeedsFile() ? HashFileOf(ResolvePath(baseDir)) : TFileResult{});
+    ApplyCalc(CalcNeedsFile() ? HashEntryFile(ResolvePath(baseDir)) : TFileResult{});
 }
 
 bool TVerItem::Check(const std::string& baseDir) {
-    return ApplyCheck(CheckNeedsFile() ? HashFileOf(ResolvePath(baseDir)) : TFileResult{});
+    return ApplyCheck(CheckNeedsFile() ? HashEntryFile(ResolvePath(baseDir)) : TFileResult{});
 }
 
 void TVerItem::ApplyCalc(const TFileResult& file) {

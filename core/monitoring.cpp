@@ -303,7 +303,7 @@ std::string CheckReportJson(const TVerItemList& list, const std::string& listFil
         newEntry(Text(file.ListName), Text(file.Path), file.Kind);
     const TNewFilesResult& found = report.NewFiles;
     for (size_t i = 0; i < found.Unrepresentable.size(); ++i)
-        newEntry(found.Unrepresentable[i], found.Unrepresentable[i],
+        newEntry(found.Unrepresentable[i].View(), found.Unrepresentable[i].View(),
                  i < found.UnrepresentableKinds.size() ? found.UnrepresentableKinds[i]
                                                        : TNewFileKind::File);
     for (const TUncheckedFolder& folder : report.NewFiles.Unchecked)

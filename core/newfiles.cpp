@@ -41,7 +41,7 @@ using namespace NNewFiles;
 struct TFrame {
     TDirectoryReader Reader;
     std::string Path;                   // CP1251, as new entries in it are written
-    std::string Utf8Path;               // the same, as the file system takes it
+    TSysPath SysPath;                   // the same, as the file system takes it
     bool Representable = true;          // CP1251 can write Path
     bool AllNew = false;                // a new folder: everything in it is new
     const TNameSet* Names = nullptr;    // names in it that are never new
@@ -59,8 +59,8 @@ struct TFolderText {
 
 // One watched folder, read once.
 struct TFolder {
-    std::string Path;     // CP1251, as the first entry in list order lying in it writes it
-    std::string Utf8Path; // the same, as the file system takes it
+    std::string Path; // CP1251, as the first entry in list order lying in it writes it
+    TSysPath SysPath; // the same, as the file system takes it
     TFolderId Id;
     bool Relative = false; // that entry is relative
     TNameSet Names;        // UTF-8 names of the files the entries and excluded paths name
@@ -157,7 +157,10 @@ class TSearch {
             if (!Turn()) {
                 return false;
             }
-            const TOpenFolder open = OpenFolder(Cp1251ToUtf8(text.Text), O_PATH);
+            // A text with a zero byte names no folder, as its entries name no file.
+            const std::optional<TSysPath> path = TSysPath::FromCp1251(text.Text);
+            const TOpenFolder open =
+                path ? OpenFolder(*path, O_PATH) : TOpenFolder{TFd(), {}, ENOENT};
             if (open.Error != 0) {
                 CannotOpen(FolderPath(text), text.Passed, open.Error);
                 continue;
@@ -168,7 +171,7 @@ class TSearch {
                 MarkWayTo(open.Fd.Get(), open.Id);
                 TFolder& folder = Folders.emplace_back();
                 folder.Path = FolderPath(text);
-                folder.Utf8Path = Cp1251ToUtf8(folder.Path);
+                folder.SysPath = TSysPath::FromCp1251(folder.Path).value();
                 folder.Id = open.Id;
                 folder.Relative = text.Relative;
             }
@@ -204,7 +207,7 @@ class TSearch {
             if (text.Folder < 0) {
                 continue;
             }
-            std::string path = Cp1251ToUtf8(CleanFolder(text.Text));
+            std::string path(TSysPath::FromCp1251(CleanFolder(text.Text)).value().View());
             while (true) {
                 const TPathParts parts = SplitPath(path);
                 if (parts.Name.empty() || parts.Name == "." || parts.Name == ".." ||
@@ -213,7 +216,8 @@ class TSearch {
                 }
                 const std::string_view name = Keep(parts.Name);
                 std::string parent(parts.Directory);
-                if (const TOpenFolder open = OpenFolder(parent, O_PATH); open.Error == 0) {
+                if (const TOpenFolder open = OpenFolder(TSysPath::FromSystem(parent), O_PATH);
+                    open.Error == 0) {
                     WayNames[open.Id].insert(name);
                 }
                 path = std::move(parent);
@@ -229,24 +233,28 @@ class TSearch {
     // An excluded path counts as written and as its links lead, so that a log named through
     // a link is not reported where it really lies.
     void Exclude(const std::vector<std::string>& excluded) {
-        for (const std::string& path : excluded) {
-            const std::string utf8Path = Cp1251ToUtf8(path);
-            ExcludeUtf8(utf8Path);
+        for (const std::string& name : excluded) {
+            const std::optional<TSysPath> path = TSysPath::FromCp1251(name);
+            if (!path) { // names no file
+                continue;
+            }
+            ExcludePath(*path);
             if (const std::unique_ptr<char, decltype(&std::free)> real(
-                    ::realpath(utf8Path.c_str(), nullptr), &std::free);
+                    ::realpath(path->c_str(), nullptr), &std::free);
                 real) {
-                ExcludeUtf8(real.get());
+                ExcludePath(TSysPath::FromSystem(real.get()));
             }
         }
     }
 
     // The excluded name in its folder, and the way to that folder, which is then not new.
-    void ExcludeUtf8(std::string_view utf8Path) {
-        const TOpenFolder open = OpenFolder(OpenableDirectoryOf(utf8Path), O_PATH);
+    void ExcludePath(const TSysPath& path) {
+        const TOpenFolder open =
+            OpenFolder(TSysPath::FromSystem(OpenableDirectoryOf(path.View())), O_PATH);
         if (open.Error != 0) {
             return;
         }
-        const std::string_view name = Keep(NameOf(utf8Path));
+        const std::string_view name = Keep(NameOf(path.View()));
         if (const auto found = FolderOfId.find(open.Id); found != FolderOfId.end()) {
             Folders[static_cast<size_t>(found->second)].Names.insert(name);
         } else {
@@ -279,7 +287,7 @@ class TSearch {
         const int count = static_cast<int>(Folders.size());
         for (int i = 0; i < count; ++i) {
             const TFolder& folder = Folders[static_cast<size_t>(i)];
-            TOpenFolder open = OpenFolder(folder.Utf8Path, O_RDONLY);
+            TOpenFolder open = OpenFolder(folder.SysPath, O_RDONLY);
             Observer.FolderStarting(i, count, folder.Path);
             if (!Turn()) {
                 return;
@@ -300,7 +308,7 @@ class TSearch {
     // this one). False when the observer stopped the search.
     bool ReadFolder(const TFolder& folder, TOpenFolder open) {
         size_t passedSeen = 0;
-        TFrame root{TDirectoryReader(std::move(open.Fd)), folder.Path, folder.Utf8Path};
+        TFrame root{TDirectoryReader(std::move(open.Fd)), folder.Path, folder.SysPath};
         root.Names = &folder.Names;
         root.WayNames = WayNamesIn(folder.Id);
         Relative = folder.Relative;
@@ -314,7 +322,7 @@ class TSearch {
         }
         if (error != 0) {
             Unchecked(folder.Path, SystemErrorText(error));
-        } else if (!StillLeadsTo(folder.Utf8Path, open.Id) || passedSeen != folder.Passed.size()) {
+        } else if (!StillLeadsTo(folder.SysPath, open.Id) || passedSeen != folder.Passed.size()) {
             Unchecked(folder.Path, std::string(kChangedMeanwhile));
         }
         return true;
@@ -377,7 +385,9 @@ class TSearch {
         if (id && FolderOfId.contains(*id)) {
             return std::nullopt;
         }
-        TFrame frame{TDirectoryReader(TFd()), {}, JoinPath(parent.Utf8Path, name)};
+        TFrame frame{TDirectoryReader(TFd()),
+                     {},
+                     TSysPath::FromSystem(JoinPath(parent.SysPath.View(), name))};
         frame.Depth = parent.Depth + 1;
         frame.AllNew = !id || !OnTheWay.contains(*id);
         if (frame.AllNew) {
@@ -416,13 +426,13 @@ class TSearch {
     }
 
     void UncheckedFrame(const TFrame& frame, std::string reason) {
-        Unchecked(frame.Representable ? frame.Path : Utf8ToCp1251Lossy(frame.Utf8Path),
+        Unchecked(frame.Representable ? frame.Path : frame.SysPath.ToCp1251Lossy(),
                   std::move(reason));
     }
 
-    static bool StillLeadsTo(const std::string& utf8Path, const TFolderId& id) {
+    static bool StillLeadsTo(const TSysPath& path, const TFolderId& id) {
         struct stat st {};
-        return ::stat(OpenablePath(utf8Path), &st) == 0 && TFolderId{st.st_dev, st.st_ino} == id;
+        return ::stat(OpenablePath(path), &st) == 0 && TFolderId{st.st_dev, st.st_ino} == id;
     }
 
     // A folder that does not exist has gone with its entries, which the check fails as missing;
@@ -454,7 +464,8 @@ class TSearch {
         const std::optional<std::string> name =
             frame.Representable ? Utf8ToCp1251(utf8Name) : std::nullopt;
         if (!name) {
-            Result.Unrepresentable.push_back(JoinPath(frame.Utf8Path, utf8Name));
+            Result.Unrepresentable.push_back(
+                TSysPath::FromSystem(JoinPath(frame.SysPath.View(), utf8Name)));
             Result.UnrepresentableKinds.push_back(kind);
             return;
         }
@@ -474,10 +485,10 @@ class TSearch {
         for (size_t i = 0; i < order.size(); ++i) {
             order[i] = i;
         }
-        const std::vector<std::string>& paths = Result.Unrepresentable;
+        const std::vector<TSysPath>& paths = Result.Unrepresentable;
         std::sort(order.begin(), order.end(),
-                  [&paths](size_t a, size_t b) { return paths[a] < paths[b]; });
-        std::vector<std::string> sortedPaths;
+                  [&paths](size_t a, size_t b) { return paths[a].View() < paths[b].View(); });
+        std::vector<TSysPath> sortedPaths;
         std::vector<TNewFileKind> sortedKinds;
         sortedPaths.reserve(order.size());
         sortedKinds.reserve(order.size());

@@ -7,6 +7,7 @@
 // list does not reach. Texts are CP1251.
 #include "core/verlist.h"
 #include "util/runoptions.h"
+#include "util/syspath.h"
 
 #include <cstdint>
 #include <string>
@@ -63,7 +64,7 @@ struct TUncheckedFolder {
 
 struct TNewFilesResult {
     std::vector<TNewFile> Files;                    // sorted by ListName
-    std::vector<std::string> Unrepresentable;       // UTF-8 full paths of names CP1251 cannot hold
+    std::vector<TSysPath> Unrepresentable;          // full paths of names CP1251 cannot hold
     std::vector<TNewFileKind> UnrepresentableKinds; // the kind of each, in the same order
     std::vector<TUncheckedFolder> Unchecked;        // sorted by Path, each path once
     bool Stopped = false; // the observer asked to stop; the rest is incomplete

@@ -86,12 +86,12 @@ bool IsAddable(int dirFd, const char* name, TDirEntryKind kind) {
            S_ISREG(st.st_mode);
 }
 
-const char* OpenablePath(const std::string& utf8Path) {
-    return utf8Path.empty() ? "." : utf8Path.c_str();
+const char* OpenablePath(const TSysPath& path) {
+    return path.empty() ? "." : path.c_str();
 }
 
-TOpenFolder OpenFolder(const std::string& utf8Path, int access) {
-    TOpenFolder folder{TFd(::open(OpenablePath(utf8Path), access | O_DIRECTORY | O_CLOEXEC)), {}};
+TOpenFolder OpenFolder(const TSysPath& path, int access) {
+    TOpenFolder folder{TFd(::open(OpenablePath(path), access | O_DIRECTORY | O_CLOEXEC)), {}};
     struct stat st {};
     if (folder.Fd.Get() < 0 || ::fstat(folder.Fd.Get(), &st) != 0) {
         folder.Error = errno;

@@ -62,8 +62,8 @@ TNewFileKind KindOf(TDirEntryKind kind);
 // (the link is only examined, never opened).
 bool IsAddable(int dirFd, const char* name, TDirEntryKind kind);
 
-// The path the system takes for a folder text: the empty text is the working directory.
-const char* OpenablePath(const std::string& utf8Path);
+// The path the system takes for a folder's path: the empty path is the working directory.
+const char* OpenablePath(const TSysPath& path);
 
 // A folder opened as the check opens the files in it (a relative path against the working
 // directory, links followed), with its identity; or the system's error number.
@@ -74,7 +74,7 @@ struct TOpenFolder {
 };
 // `access` is O_PATH to learn the identity alone (which needs no permission to list the
 // folder) or O_RDONLY to list it.
-TOpenFolder OpenFolder(const std::string& utf8Path, int access);
+TOpenFolder OpenFolder(const TSysPath& path, int access);
 
 // The folder does not exist, or a folder on its way does not: no file in it can be opened.
 bool IsGone(int error);

@@ -47,7 +47,7 @@ int gRunWorkers = -1;
 int gStartableWorkers = -1;
 
 TFileResult DefaultHash(const std::string& path, THashProgress& progress) {
-    return HashFileOf(path, progress);
+    return HashEntryFile(path, progress);
 }
 
 THasher CurrentHasher() {

@@ -91,7 +91,7 @@ TRunResult RunEntries(TVerItemList& list, const TRunRequest& request, TRunObserv
 // How one worker hashes the file of one entry (a CP1251 path); must be thread-safe. Tests
 // put in hashers that finish out of order, wait to be stopped or throw.
 using THasher = std::function<TFileResult(const std::string& path, THashProgress& progress)>;
-// An empty hasher restores HashFileOf.
+// An empty hasher restores HashEntryFile.
 void SetRunHasher(THasher hasher);
 
 // Worker threads of a run. 0 hashes on the calling thread; a negative number restores the

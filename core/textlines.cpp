@@ -101,9 +101,11 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 
 std::vector<std::string> ReadTextLines(const std::string& fileName) {
     // Without blocking, so that a FIFO without a writer cannot hold the program.
-    const TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_RDONLY);
+    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
+    const TFd fd = path ? OpenWithoutBlocking(*path, O_RDONLY) : TFd();
     if (fd.Get() < 0) {
-        throw EFileError(std::string(kCannotOpenFile) + fileName + ": " + SystemErrorText(errno));
+        throw EFileError(std::string(kCannotOpenFile) + fileName + ": " +
+                         SystemErrorText(path ? errno : EINVAL));
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) {
@@ -142,9 +144,11 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
 
 void WriteTextLines(const std::string& fileName, int count,
                     const std::function<const std::string&(int)>& lineAt) {
-    TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_WRONLY | O_CREAT | O_TRUNC);
+    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
+    TFd fd = path ? OpenWithoutBlocking(*path, O_WRONLY | O_CREAT | O_TRUNC) : TFd();
     if (fd.Get() < 0) {
-        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
+                         SystemErrorText(path ? errno : EINVAL));
     }
     std::string buffer;
     for (int i = 0; i < count; ++i) {

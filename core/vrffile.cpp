@@ -67,7 +67,7 @@ const TListFormat& FormatOf(std::string_view start) {
 // Opens a file for writing from its start, creating it when needed. Without blocking, so that
 // a FIFO without a reader fails at once instead of hanging.
 TFd OpenForWriting(const std::string& fileName) {
-    TFd fd = OpenWithoutBlocking(SystemPathOrThrow(fileName, kCannotCreateFile),
+    TFd fd = OpenWithoutBlocking(SysPathOrThrow(fileName, kCannotCreateFile),
                                  O_WRONLY | O_CREAT | O_TRUNC);
     if (fd.Get() < 0) {
         throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
@@ -85,7 +85,7 @@ TFd OpenForWriting(const std::string& fileName) {
 TStatus TVerItemList::Read(const std::string& fileName, const std::function<void()>& turn) {
     NewFormat = false;
     // Without blocking, so that a FIFO without a writer does not hold the program.
-    const TFd fd = OpenWithoutBlocking(SystemPathOrThrow(fileName, kCannotOpenFile), O_RDONLY);
+    const TFd fd = OpenWithoutBlocking(SysPathOrThrow(fileName, kCannotOpenFile), O_RDONLY);
     if (fd.Get() < 0) {
         throw EFileError(std::string(kCannotOpenFile) + fileName + ": " + SystemErrorText(errno));
     }
@@ -155,10 +155,11 @@ TStatus TVerItemList::WriteNewFormat(const std::string& fileName,
 }
 
 TStatus TVerItemList::AppendListHash(const std::string& fileName) {
-    if (fileName.find('\0') != std::string::npos) {
+    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
+    if (!path) {
         return TStatus::Error(WriteErrorText(fileName, SystemErrorText(EINVAL)));
     }
-    if (!AppendLine(fileName, HashLine(ListHash))) {
+    if (!AppendLine(*path, HashLine(ListHash))) {
         return TStatus::Error(WriteErrorText(fileName, SystemErrorText(errno)));
     }
     return {};

@@ -28,7 +28,7 @@ void SaveStep(const char* step) {
 // would choose the file overwritten.
 TFolderEntry SaveTarget(const std::string& fileName) {
     std::optional<TFolderEntry> target =
-        WritePlace(SystemPathOrThrow(fileName, kCannotCreateFile), TDanglingLink::ReplaceLink);
+        WritePlace(SysPathOrThrow(fileName, kCannotCreateFile), TDanglingLink::ReplaceLink);
     if (!target) {
         throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
     }
@@ -37,10 +37,8 @@ TFolderEntry SaveTarget(const std::string& fileName) {
 
 } // namespace
 
-// The file-system (UTF-8) name of a CP1251 file name; a name SystemPath cannot convert (it
-// holds a zero byte) throws EFileError beginning with `failure`.
-std::string SystemPathOrThrow(const std::string& fileName, std::string_view failure) {
-    std::optional<std::string> path = SystemPath(fileName);
+TSysPath SysPathOrThrow(const std::string& fileName, std::string_view failure) {
+    std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
     if (!path) {
         std::string text(failure);
         text += fileName;

@@ -6,14 +6,15 @@
 // renamed over it. Internal to core, but for the step hook that tests use.
 #include "core/vrfbuffer.h"
 #include "util/status.h"
+#include "util/syspath.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-// The file-system (UTF-8) name of a CP1251 file name; a name SystemPath cannot convert (it
-// holds a zero byte) throws EFileError beginning with `failure`.
-std::string SystemPathOrThrow(const std::string& fileName, std::string_view failure);
+// The path of a CP1251 file name; a name that names no file (it holds a zero byte) throws
+// EFileError beginning with `failure`.
+TSysPath SysPathOrThrow(const std::string& fileName, std::string_view failure);
 
 // Replaces the file `fileName` (CP1251) by the bytes `write` puts out, so that the old file
 // stays as it was until the new one is whole, and after any failure. The scratch file takes

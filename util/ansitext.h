@@ -10,7 +10,8 @@
 // A literal that is not valid UTF-8, or holds a character CP1251 lacks, fails the build.
 // The bytes are followed by a zero byte, so data() also serves where a C string is wanted
 // (a printf format). In an expression, "..."_cp gives the text as a std::string. Texts that
-// are only known at run time go through Ansi (util/ansi.h).
+// are only known at run time are converted by Utf8ToCp1251 (util/cp1251.h), which tells a text
+// CP1251 cannot hold.
 #include "util/cp1251.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "util/console.h"
 
-#include "util/ansi.h"
+#include "util/cp1251.h"
 #include "util/log.h"
 
 #include <cstdio>
@@ -44,7 +44,7 @@ class TStandardErrorWriter {
     static void WriteUtf8(std::string_view cp1251) {
         constexpr size_t kSlice = 64 * 1024;
         for (size_t at = 0; at < cp1251.size(); at += kSlice) {
-            const std::string text = Utf8(cp1251.substr(at, kSlice));
+            const std::string text = Cp1251ToUtf8(cp1251.substr(at, kSlice));
             std::fwrite(text.data(), 1, text.size(), stderr);
         }
     }

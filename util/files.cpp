@@ -15,24 +15,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-std::optional<std::string> SystemPath(std::string_view path) {
-    std::string utf8;
-    if (!SystemPath(path, utf8)) {
-        return std::nullopt;
-    }
-    return utf8;
-}
-
-bool SystemPath(std::string_view path, std::string& utf8) {
-    if (path.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    Cp1251ToUtf8(path, utf8);
-    return true;
-}
-
-TFd OpenWithoutBlocking(const std::string& utf8Path, int flags, mode_t mode) {
-    return TFd(::open(utf8Path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode));
+TFd OpenWithoutBlocking(const TSysPath& path, int flags, mode_t mode) {
+    return TFd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode));
 }
 
 bool ResumeBlocking(int fd) {
@@ -60,13 +44,13 @@ std::string SystemErrorText(int error) {
     return Utf8ToCp1251Lossy(strerror_r(error, buffer, sizeof buffer));
 }
 
-bool AppendLine(const std::string& fileName, const std::string& line) {
-    TFd fd = OpenWithoutBlocking(Cp1251ToUtf8(fileName), O_WRONLY | O_APPEND | O_CREAT);
+bool AppendLine(const TSysPath& path, std::string_view line) {
+    TFd fd = OpenWithoutBlocking(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd.Get() < 0) {
         return false;
     }
     // One write of the whole line keeps the line in one piece in the file.
-    const bool written = WriteAll(fd.Get(), line + "\r\n");
+    const bool written = WriteAll(fd.Get(), std::string(line) + "\r\n");
     const int writeError = errno;
     // A failed close can mean the data never reached the file (say, on a full network disk).
     const bool closed = fd.Close();
@@ -76,14 +60,22 @@ bool AppendLine(const std::string& fileName, const std::string& line) {
     return written && closed;
 }
 
-bool FileExists(const std::string& fileName) {
+bool FileExists(const TSysPath& path) {
     struct stat st {};
-    return ::stat(Cp1251ToUtf8(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool DirectoryExists(const std::string& dirName) {
+bool DirectoryExists(const TSysPath& path) {
     struct stat st {};
-    return ::stat(Cp1251ToUtf8(dirName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::optional<TSysPath>& path) {
+    return path && FileExists(*path);
+}
+
+bool DirectoryExists(const std::optional<TSysPath>& path) {
+    return path && DirectoryExists(*path);
 }
 
 namespace {
@@ -121,7 +113,7 @@ bool onProcFs(int folder) {
 }
 
 // The entry `path` names, relative to `base`: its folder opened, its last name.
-std::optional<TFolderEntry> entryOf(int base, const std::string& path) {
+std::optional<TFolderEntry> entryOf(int base, std::string_view path) {
     std::string name = NameOf(path);
     if (name.empty() || name == "." || name == "..") {
         errno = path.empty() ? ENOENT : EISDIR;
@@ -155,8 +147,8 @@ TFd TFolderEntry::Open(int flags, mode_t mode) const {
     return TFd(::openat(Folder.Get(), Name.c_str(), flags, mode));
 }
 
-std::optional<TFolderEntry> WritePlace(const std::string& utf8Path, TDanglingLink dangling) {
-    std::optional<TFolderEntry> named = entryOf(AT_FDCWD, utf8Path);
+std::optional<TFolderEntry> WritePlace(const TSysPath& path, TDanglingLink dangling) {
+    std::optional<TFolderEntry> named = entryOf(AT_FDCWD, path.View());
     std::optional<TFolderEntry> reached; // where the links followed so far lead
     for (int links = 0; named; ++links) {
         TFolderEntry& current = reached ? *reached : *named;

@@ -5,6 +5,7 @@
 // Small file operations shared by the core and the window.
 #include "util/ansitext.h"
 #include "util/fd.h"
+#include "util/syspath.h"
 
 #include <optional>
 #include <stdexcept>
@@ -27,18 +28,11 @@ class EFileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The file-system (UTF-8) name of a CP1251 path; none when the path holds a zero byte, which
-// would cut the name short and so name another file.
-std::optional<std::string> SystemPath(std::string_view path);
-// The same into `utf8`, whose room is reused; false (and `utf8` unspecified) where SystemPath
-// gives none.
-bool SystemPath(std::string_view path, std::string& utf8);
-
-// Opens the file (UTF-8 path) with `flags` plus O_CLOEXEC and O_NONBLOCK: a FIFO with nobody
+// Opens the file with `flags` plus O_CLOEXEC and O_NONBLOCK: a FIFO with nobody
 // at its other end then fails at once (or reads as empty) instead of holding the program.
 // The descriptor is -1, with errno set, when the file cannot be opened. Reads and writes of
 // a regular file do not block anyway; what must wait for a slow reader calls ResumeBlocking.
-TFd OpenWithoutBlocking(const std::string& utf8Path, int flags, mode_t mode = 0666);
+TFd OpenWithoutBlocking(const TSysPath& path, int flags, mode_t mode = 0666);
 // Clears O_NONBLOCK on an open descriptor; false with errno set when it cannot.
 bool ResumeBlocking(int fd);
 
@@ -48,9 +42,8 @@ bool WriteAll(int fd, std::string_view data);
 // The system's text for an errno value, as a CP1251 text for messages.
 std::string SystemErrorText(int error);
 
-// Appends the line and CR LF to the file (CP1251 path), creating it if needed; false with
-// errno set.
-bool AppendLine(const std::string& fileName, const std::string& line);
+// Appends the line and CR LF to the file, creating it if needed; false with errno set.
+bool AppendLine(const TSysPath& path, std::string_view line);
 
 // A name inside a folder that is held open. What is decided about the name and what is done to
 // it both go through the folder's descriptor, so that nobody can change in between which
@@ -71,18 +64,20 @@ struct TFolderEntry {
 // a log creates the file the link names.
 enum class TDanglingLink { ReplaceLink, CreateTarget };
 
-// The entry a write to `utf8Path` goes to; none, with errno set, when there is none. The
+// The entry a write to `path` goes to; none, with errno set, when there is none. The
 // path's folder is opened once and its last name looked at through it. A symbolic link there is
 // followed only when trusted: owned by the running user, or standing in a folder that no other
 // user may write. A link another user may have planted would choose which file the program
 // writes: EACCES. Each link on the way is judged on the link that was opened, and followed by
 // the text read from that same link.
-std::optional<TFolderEntry> WritePlace(const std::string& utf8Path, TDanglingLink dangling);
+std::optional<TFolderEntry> WritePlace(const TSysPath& path, TDanglingLink dangling);
 
 // The permission bits a new file gets: 0666 without the process's umask, read without
 // changing the umask (which is shared by every thread of the process).
 mode_t NewFileMode();
 
-// File-system queries on CP1251 names.
-bool FileExists(const std::string& fileName);     // any non-directory entry
-bool DirectoryExists(const std::string& dirName); // a directory (links followed)
+// File-system queries; none, the path of a name that names no file, is neither.
+bool FileExists(const TSysPath& path);      // any non-directory entry
+bool DirectoryExists(const TSysPath& path); // a directory (links followed)
+bool FileExists(const std::optional<TSysPath>& path);
+bool DirectoryExists(const std::optional<TSysPath>& path);

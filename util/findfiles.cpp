@@ -107,9 +107,9 @@ DirHandle StreamOf(TFd fd) {
 
 // Opens a directory; below the starting directory a link is refused, so a directory
 // swapped for a link after it was listed is still never followed.
-DirHandle OpenDirectory(const std::string& utf8Path, bool followLink) {
+DirHandle OpenDirectory(const TSysPath& path, bool followLink) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    return StreamOf(TFd(::open(utf8Path.c_str(), flags)));
+    return StreamOf(TFd(::open(path.c_str(), flags)));
 }
 
 // The entries of an open directory without "." and "..", sorted by name in byte order. The
@@ -132,8 +132,8 @@ std::vector<Entry> ReadEntries(const DirHandle& dir) {
     return entries;
 }
 
-std::vector<Entry> ReadDirectory(const std::string& utf8Path, bool followLink) {
-    return ReadEntries(OpenDirectory(utf8Path, followLink));
+std::vector<Entry> ReadDirectory(const TSysPath& path, bool followLink) {
+    return ReadEntries(OpenDirectory(path, followLink));
 }
 
 // A subdirectory opened through its parent's descriptor: it works whatever the length of the
@@ -212,17 +212,20 @@ bool EntryMatches(const Entry& entry, std::string_view mask) {
 class Search {
   public:
     Search(std::vector<std::string>& list, const std::string& masks, bool recurse, bool& stop,
-           std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong,
+           std::vector<TSysPath>* unrepresentable, std::vector<TLongPathFolder>* tooLong,
            const std::function<void()>& turn)
         : list_(list), masks_(SplitMasks(masks)), recurse_(recurse), stop_(stop),
           unrepresentable_(unrepresentable), tooLong_(tooLong), turn_(turn) {}
 
     void Run(const std::string& directory, bool isStart) {
         const std::string dir = ExcludeTrailingSlash(directory);
-        const std::string utf8Dir = Cp1251ToUtf8(dir);
-        std::vector<Entry> entries = ReadDirectory(utf8Dir, isStart);
-        SearchSubdirectories(dir, utf8Dir, entries);
-        CollectFiles(dir, utf8Dir, entries);
+        const std::optional<TSysPath> sysDir = TSysPath::FromCp1251(dir);
+        if (!sysDir) { // a name with a zero byte names no folder
+            return;
+        }
+        std::vector<Entry> entries = ReadDirectory(*sysDir, isStart);
+        SearchSubdirectories(dir, *sysDir, entries);
+        CollectFiles(dir, *sysDir, entries);
     }
 
   private:
@@ -238,12 +241,11 @@ class Search {
 
     // True when the entry's full path would pass the system's limit. A CP1251 character takes
     // at most three bytes in UTF-8, so most names need no conversion to tell.
-    static bool PastPathLimit(const std::string& utf8Dir, const Entry& entry) {
-        if (utf8Dir.size() + 1 + 3 * entry.name.size() <= kMaxPath) {
+    static bool PastPathLimit(const TSysPath& dir, const Entry& entry) {
+        if (dir.View().size() + 1 + 3 * entry.name.size() <= kMaxPath) {
             return false;
         }
-        const std::string rawName = entry.representable ? Cp1251ToUtf8(entry.name) : entry.name;
-        return JoinPath(utf8Dir, rawName).size() > kMaxPath;
+        return JoinPath(dir.View(), RawName(entry)).size() > kMaxPath;
     }
 
     static std::string RawName(const Entry& entry) {
@@ -251,7 +253,7 @@ class Search {
     }
 
     // Subdirectories first, depth first; hidden ones and links are not entered.
-    void SearchSubdirectories(const std::string& dir, const std::string& utf8Dir,
+    void SearchSubdirectories(const std::string& dir, const TSysPath& sysDir,
                               const std::vector<Entry>& entries) {
         for (const Entry& entry : entries) {
             if (stop_) {
@@ -264,26 +266,26 @@ class Search {
             if (!recurse_ || entry.kind != TDirEntryKind::Directory) {
                 continue;
             }
-            if (PastPathLimit(utf8Dir, entry)) {
-                ReportTooLong(utf8Dir, RawName(entry));
+            if (PastPathLimit(sysDir, entry)) {
+                ReportTooLong(sysDir, RawName(entry));
             } else if (entry.representable) {
                 Run(JoinPath(dir, entry.name), false);
             } else {
-                Report(utf8Dir, entry.name);
+                Report(sysDir, entry.name);
             }
         }
     }
 
     // A subdirectory past the path limit: its files, and those below it when searching
     // subdirectories, are counted through descriptors and reported as left out.
-    void ReportTooLong(const std::string& utf8Dir, const std::string& rawName) {
+    void ReportTooLong(const TSysPath& sysDir, const std::string& rawName) {
         if (tooLong_ == nullptr) {
             return;
         }
-        const DirHandle parent = OpenDirectory(utf8Dir, true);
+        const DirHandle parent = OpenDirectory(sysDir, true);
         const int files = CountFiles(OpenSubdirectory(parent, rawName));
         if (files > 0) {
-            tooLong_->push_back({JoinPath(utf8Dir, rawName), files});
+            tooLong_->push_back({TSysPath::FromSystem(JoinPath(sysDir.View(), rawName)), files});
         }
     }
 
@@ -320,13 +322,13 @@ class Search {
 
     // Then the directory's own files, mask by mask; a file matching two masks is added
     // twice. An empty mask ends the mask list.
-    void CollectFiles(const std::string& dir, const std::string& utf8Dir,
+    void CollectFiles(const std::string& dir, const TSysPath& sysDir,
                       const std::vector<Entry>& entries) {
         std::vector<bool> reported(entries.size(), false);
         int tooLongHere = 0; // files whose full path would pass the limit
         const TScopeExit reportTooLong([&] {
             if (tooLongHere > 0 && tooLong_ != nullptr) {
-                tooLong_->push_back({utf8Dir, tooLongHere});
+                tooLong_->push_back({sysDir, tooLongHere});
             }
         });
         for (const std::string& mask : masks_) {
@@ -342,7 +344,7 @@ class Search {
                 if (entry.kind != TDirEntryKind::File) {
                     continue;
                 }
-                if (PastPathLimit(utf8Dir, entry)) {
+                if (PastPathLimit(sysDir, entry)) {
                     if (!reported[i]) {
                         reported[i] = true;
                         ++tooLongHere;
@@ -351,15 +353,15 @@ class Search {
                     list_.push_back(JoinPath(dir, entry.name));
                 } else if (!reported[i]) {
                     reported[i] = true;
-                    Report(utf8Dir, entry.name);
+                    Report(sysDir, entry.name);
                 }
             }
         }
     }
 
-    void Report(const std::string& utf8Dir, const std::string& rawName) {
+    void Report(const TSysPath& sysDir, const std::string& rawName) {
         if (unrepresentable_ != nullptr) {
-            unrepresentable_->push_back(JoinPath(utf8Dir, rawName));
+            unrepresentable_->push_back(TSysPath::FromSystem(JoinPath(sysDir.View(), rawName)));
         }
     }
 
@@ -368,7 +370,7 @@ class Search {
                                            // change it
     bool recurse_;
     bool& stop_;
-    std::vector<std::string>* unrepresentable_;
+    std::vector<TSysPath>* unrepresentable_;
     std::vector<TLongPathFolder>* tooLong_;
     const std::function<void()>& turn_;
 
@@ -458,7 +460,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 void FindFiles(std::vector<std::string>& list, const std::string& directory,
                const std::string& masks, bool recurse, bool& stop,
-               std::vector<std::string>* unrepresentable, std::vector<TLongPathFolder>* tooLong,
+               std::vector<TSysPath>* unrepresentable, std::vector<TLongPathFolder>* tooLong,
                const std::function<void()>& turn) {
     stop = false;
     Search(list, masks, recurse, stop, unrepresentable, tooLong, turn).Run(directory, true);

@@ -3,6 +3,7 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #pragma once
 #include "util/fd.h"
+#include "util/syspath.h"
 
 #include <dirent.h>
 #include <functional>
@@ -15,12 +16,12 @@
 // by name. Hidden directories are not entered, links to directories are not followed; only
 // regular files and links to regular files are collected. `stop` is read before every entry
 // and every mask; `turn` runs before every entry, where the caller lets its events run. Names that
-// CP1251 cannot hold are skipped and, when `unrepresentable` is given, appended there as UTF-8 full
+// CP1251 cannot hold are skipped and, when `unrepresentable` is given, appended there as full
 // paths. A folder whose matching files cannot be collected because their full paths would be longer
 // than the system takes (PATH_MAX): every file in it and, when searching subdirectories, below
 // it, counted as the search would have collected them.
 struct TLongPathFolder {
-    std::string Folder; // UTF-8 full path
+    TSysPath Folder; // full path
     int Files = 0;
 };
 
@@ -28,7 +29,7 @@ struct TLongPathFolder {
 // given, each such folder is appended there with the number of files left out.
 void FindFiles(std::vector<std::string>& list, const std::string& directory,
                const std::string& masks, bool recurse, bool& stop,
-               std::vector<std::string>* unrepresentable = nullptr,
+               std::vector<TSysPath>* unrepresentable = nullptr,
                std::vector<TLongPathFolder>* tooLong = nullptr,
                const std::function<void()>& turn = {});
 

@@ -5,8 +5,8 @@
 // program's folder, and are made absolute as they are read.
 #include "app/cmdline.h"
 #include "app/startup.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "app/cmdline.h"
 #include "app/startup.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 
 #include <gtest/gtest.h>
 

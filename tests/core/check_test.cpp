@@ -7,6 +7,7 @@
 #include "core/check.h"
 #include "core/checktext.h"
 
+#include "../util/sys_path.h"
 #include "../util/temp_dir.h"
 #include "util/ansitext.h"
 
@@ -47,7 +48,7 @@ class TStoppingObserver final : public TCheckObserver {
 
 THashValue HashOf(const std::string& path) {
     THashValue hash{};
-    EXPECT_TRUE(CalcFileHash(path, hash)) << path;
+    EXPECT_TRUE(CalcFileHash(SysCp1251(path), hash)) << path;
     return hash;
 }
 
@@ -103,7 +104,7 @@ class CheckTest : public ::testing::Test {
                     SetRunHasher([path](const std::string& file, THashProgress& progress) {
                         return file == path ? TFileResult{.Outcome = TFileResult::TOutcome::Failed,
                                                           .Error = EACCES}
-                                            : HashFileOf(file, progress);
+                                            : HashEntryFile(file, progress);
                     });
                 } else {
                     ::chmod(path.c_str(), 0);
@@ -281,7 +282,7 @@ TEST_F(CheckTest, SameReportWhateverTheWorkersAndTheOrderTheyFinishIn) {
         delay[Dir / cases[i].name] = static_cast<int>(cases.size() - i);
     SetRunHasher([delay](const std::string& path, THashProgress& progress) {
         std::this_thread::sleep_for(delay.at(path) * 5ms);
-        return HashFileOf(path, progress);
+        return HashEntryFile(path, progress);
     });
     std::vector<TCheckReport> reports;
     for (const int workers : {0, static_cast<int>(std::thread::hardware_concurrency()) * 4 + 3}) {

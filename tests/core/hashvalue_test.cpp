@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -105,7 +106,9 @@ TEST_F(FileHashTest, FileSizeOfFindsOnlyVisibleRegularFiles) {
         {Dir() + "/abc" + std::string(1, '\0') + "x", -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FileSizeOf(c.path), c.size) << c.path;
+        // A name with a zero byte has no path and so no size.
+        const std::optional<TSysPath> path = TSysPath::FromCp1251(c.path);
+        EXPECT_EQ(path ? FileSizeOf(*path) : -1, c.size) << c.path;
     }
 }
 
@@ -126,7 +129,7 @@ TEST_F(FileHashTest, CalcFileHashValues) {
     for (const auto& c : cases) {
         Write(c.name, c.bytes);
         THashValue h = Filled(0x5A);
-        ASSERT_TRUE(CalcFileHash(Dir() + "/" + c.path, h)) << c.name;
+        ASSERT_TRUE(CalcFileHash(*TSysPath::FromCp1251(Dir() + "/" + c.path), h)) << c.name;
         EXPECT_EQ(h, c.expected) << c.name;
     }
 }
@@ -142,8 +145,13 @@ TEST_F(FileHashTest, CalcFileHashFailuresKeepTheValue) {
         // Cut at the zero byte the path would name "abc", a different file.
         Dir() + "/abc" + std::string(1, '\0') + "x"};
     for (const std::string& p : paths) {
+        // An entry's path is not hashed either, nor one that names no file at all.
+        EXPECT_NE(HashEntryFile(p).Outcome, TFileResult::TOutcome::Hashed) << p;
+        const std::optional<TSysPath> path = TSysPath::FromCp1251(p);
+        if (!path)
+            continue;
         THashValue h = Ramp();
-        EXPECT_FALSE(CalcFileHash(p, h)) << p;
+        EXPECT_FALSE(CalcFileHash(*path, h)) << p;
         EXPECT_EQ(h, Ramp()) << p;
     }
 }

@@ -7,7 +7,7 @@
 #include "tests/util/temp_dir.h"
 
 #include "core/import.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 
 #include <gtest/gtest.h>
 

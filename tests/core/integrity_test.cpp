@@ -6,8 +6,9 @@
 #include "quelt_version.h"
 #include "tests/util/run_list.h"
 
+#include "../util/sys_path.h"
 #include "../util/temp_dir.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 
 #include <gtest/gtest.h>
@@ -354,7 +355,7 @@ class ListHash : public Integrity, public ::testing::WithParamInterface<bool> {
         const std::string copy = Dir / "copy";
         EXPECT_TRUE(list.NewFormat ? list.WriteNewFormat(copy) : list.WriteOldFormat(copy));
         THashValue value = kSentinel;
-        EXPECT_TRUE(CalcFileHash(copy, value));
+        EXPECT_TRUE(CalcFileHash(SysCp1251(copy), value));
         return value;
     }
 };
@@ -626,7 +627,7 @@ TEST_F(WholeCheck, OldFormatListPassesAndCatchesChanges) {
     const std::string oldFile = Dir / "old.vrf";
     ASSERT_TRUE(source->WriteOldFormat(oldFile));
     THashValue listHash{};
-    ASSERT_TRUE(CalcFileHash(oldFile, listHash));
+    ASSERT_TRUE(CalcFileHash(SysCp1251(oldFile), listHash));
     {
         // The list hash as 32 one-character texts.
         std::ofstream out(oldFile, std::ios::binary | std::ios::app);

@@ -48,7 +48,7 @@ std::string Sha256sum(const std::string& path) {
 }
 
 THashValue HashOf(const std::string& path) {
-    const TFileResult file = HashFileOf(path);
+    const TFileResult file = HashEntryFile(path);
     EXPECT_EQ(file.Outcome, TFileResult::TOutcome::Hashed) << path;
     return file.Hash;
 }

@@ -4,8 +4,8 @@
 // New files beside the listed ones: which files count, how they are named, turns and stops.
 #include "core/newfiles.h"
 
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST_F(NewFilesTest, FilesBesideListedOnesNamedAsTheirFolderIsListed) {
                             base + "/new.txt", base + "/pipe", base + "/rel/r2.txt", base + "/sub",
                             base + "/sub/deeper.txt", base + Ansi("/Новый.txt"), abs + "/e.txt",
                             base + "/mixed/m3.txt"}));
-    EXPECT_EQ(result.Unrepresentable, Names{dir_ / "base/日本.txt"});
+    EXPECT_EQ(result.Unrepresentable, std::vector{TSysPath::FromSystem(dir_ / "base/日本.txt")});
     EXPECT_FALSE(result.Stopped);
     EXPECT_EQ(recorder.Folders, (Names{base, base + "/rel", base + "/mixed", abs}));
 }

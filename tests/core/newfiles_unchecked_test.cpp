@@ -6,8 +6,8 @@
 // new files whose full path is longer than the system takes.
 #include "core/newfiles.h"
 
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 #include "util/files.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,8 @@ Lines Summary(const TNewFilesResult& result) {
     Lines lines;
     for (const TNewFile& file : result.Files)
         lines.push_back("new " + Utf8(file.ListName));
-    for (const std::string& path : result.Unrepresentable)
-        lines.push_back("unrepresentable " + path);
+    for (const TSysPath& path : result.Unrepresentable)
+        lines.push_back("unrepresentable " + std::string(path.View()));
     for (const TUncheckedFolder& folder : result.Unchecked)
         lines.push_back("unchecked " + Utf8(folder.Path) + " (" + Utf8(folder.Reason) + ")");
     return lines;

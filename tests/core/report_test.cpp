@@ -5,8 +5,8 @@
 // saved text form.
 #include "core/report.h"
 
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 #include "util/files.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "core/signature.h"
 
 #include "../util/temp_dir.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 
 #include <openssl/evp.h>

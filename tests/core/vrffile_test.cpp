@@ -10,7 +10,7 @@
 #include "core/hashvalue.h"
 #include "core/verlist.h"
 #include "quelt_version.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -243,7 +243,7 @@ TEST_F(VrfFileTest, WriteAppendsTheHashOfAllPrecedingBytes) {
         const size_t lastLine = bytes.rfind("\r\n", bytes.size() - 3) + 2;
         WriteAll(Path("prefix"), bytes.substr(0, lastLine));
         THashValue expected{};
-        ASSERT_TRUE(CalcFileHash(Path("prefix"), expected));
+        ASSERT_TRUE(CalcFileHash(TSysPath::FromSystem(Path("prefix")), expected));
         EXPECT_EQ(list.ListHash, expected);
         EXPECT_EQ(bytes.substr(lastLine), ReplaceStr(HashToStr(expected), "\r\n", "") + "\r\n");
         if (empty) {

@@ -5,8 +5,8 @@
 // child process whose address space may grow only a little beyond what it already uses.
 #include "core/verlist.h"
 #include "core/vrffile.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 #include "util/files.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 // normalised: the run's folder (<dir>) and the dates and times (<time>).
 #include "tests/e2e/lists.h"
 #include "tests/e2e/run_program.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "tests/e2e/lists.h"
 #include "tests/e2e/locked_dir.h"
 #include "tests/e2e/run_program.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "tests/util/date_text.h"
 
 #include "core/verlist.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "tests/e2e/run_program.h"
 #include "tests/util/temp_dir.h"
 
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,12 @@
 // fails, in its exit code and its log, for every list that is not the signed one.
 #include "tests/e2e/lists.h"
 #include "tests/e2e/run_program.h"
+#include "tests/util/sys_path.h"
 #include "tests/util/temp_dir.h"
 
 #include "core/hashvalue.h"
 #include "core/verlist.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 
 #include <nlohmann/json.hpp>
@@ -118,7 +119,7 @@ TEST_F(SignedLists, EveryListThatIsNotTheSignedOneFails) {
              MakeFile(t.Dir / "data/a.txt", "alphA");
              rewrite(t, [&](TVerItemList& list) {
                  THashValue hash{};
-                 ASSERT_TRUE(CalcFileHash(t.Dir / "data/a.txt", hash));
+                 ASSERT_TRUE(CalcFileHash(Sys(t.Dir / "data/a.txt"), hash));
                  list.Items(0).Hash = hash;
              });
          },
@@ -176,7 +177,7 @@ TEST_F(SignedLists, ImportWithAKeyItCannotUseFailsAsAFailedSave) {
         const ProgramRun run = Import(c.key);
         EXPECT_EQ(run.exitCode, 4);
         EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
-        EXPECT_FALSE(FileExists(Ansi(Vrf() + ".sig")));
+        EXPECT_FALSE(FileExists(Sys(Vrf() + ".sig")));
     }
 }
 

@@ -4,9 +4,9 @@
 // The real program started with switches: exit codes, standard error and the log.
 #include "quelt_version.h"
 #include "tests/e2e/run_program.h"
+#include "tests/util/ansi.h"
 #include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 
 #include <gtest/gtest.h>
 

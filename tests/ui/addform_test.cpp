@@ -2,11 +2,11 @@
 // Copyright (C) 2026 The quelt developers
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The add dialog's choices and the find dialog's request, without the main window.
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/finddialog.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QCheckBox>

@@ -14,6 +14,7 @@
 #include "core/verlist.h"
 #include "tests/ui/mainform_access.h"
 #include "tests/ui/screens.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
@@ -22,7 +23,6 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QAction>

@@ -10,6 +10,7 @@
 #include "core/verlist.h"
 #include "quelt_version.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
@@ -18,7 +19,6 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 #include "util/text.h"
 
@@ -574,7 +574,7 @@ TEST_F(CalcCheckTest, EscInsideAFileLeavesItUntouchedAndEndsTheCommand) {
         std::atomic<bool> holding{false};
         SetRunHasher([&](const std::string& path, THashProgress& progress) {
             if (path != Name(2))
-                return HashFileOf(path, progress);
+                return HashEntryFile(path, progress);
             progress.Start(1 << 30);
             holding = true;
             uint64_t done = 0;

@@ -6,10 +6,10 @@
 #include "core/runengine.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 
 #include <QAction>
 #include <QApplication>

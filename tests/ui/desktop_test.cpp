@@ -5,10 +5,10 @@
 // the list after a command, and the file dialogs starting in the list's folder.
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
 #include "ui/dialogs/desktop.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 
 #include <QAction>
 #include <QApplication>

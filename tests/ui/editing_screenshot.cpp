@@ -4,9 +4,9 @@
 // Renders the add dialog in both of its choice modes and the find dialog into PNG files.
 //   quelt_editing_screenshot <out directory>
 #include "tests/ui/settle.h"
+#include "tests/util/ansi.h"
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/finddialog.h"
-#include "util/ansi.h"
 
 #include <QApplication>
 #include <QLineEdit>

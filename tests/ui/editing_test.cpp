@@ -5,6 +5,7 @@
 // the add dialog, the file dialogs and the message dialogs answered by hooks.
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/addform.h"
 #include "ui/dialogs/finddialog.h"
@@ -14,7 +15,6 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QAction>

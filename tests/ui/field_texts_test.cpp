@@ -5,10 +5,10 @@
 // command is started: the tool buttons take no focus, so the field is never left.
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QAction>

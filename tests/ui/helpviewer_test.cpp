@@ -2,10 +2,10 @@
 // Copyright (C) 2026 The quelt developers
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The help viewer and the search for the help file.
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/hooks.h"
-#include "util/ansi.h"
 
 #include <QApplication>
 #include <QTextBlock>

@@ -6,6 +6,7 @@
 // written, exit codes, the end of the run, and failures of the files involved.
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
@@ -14,7 +15,6 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QAction>

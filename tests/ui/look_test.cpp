@@ -8,6 +8,7 @@
 #include "core/runengine.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/accesskeys.h"
@@ -15,7 +16,6 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 
 #include <QAction>
 #include <QApplication>

@@ -17,12 +17,12 @@
 // (run "screen" and "summary" with QT_FONT_DPI=144 to see them at a larger desktop font)
 #include "core/verlist.h"
 #include "tests/ui/mainform_access.h"
+#include "tests/util/ansi.h"
 #include "ui/dialogs/desktop.h"
 #include "ui/dialogs/finddialog.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/datetime.h"
 #include "util/runoptions.h"
 

@@ -8,6 +8,7 @@
 #include "core/hashvalue.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/hooks.h"
@@ -15,7 +16,6 @@
 #include "ui/main/filedialogs.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "tests/ui/mainwindow_fixture.h"
 
+#include "tests/util/ansi.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/main/filelistmodel.h"
-#include "util/ansi.h"
 
 #include <QAction>
 #include <QCoreApplication>

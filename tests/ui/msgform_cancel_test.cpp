@@ -3,11 +3,11 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The question that also offers Отмена: what each way of closing it answers, with and without
 // an operator to ask.
+#include "tests/util/ansi.h"
 #include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // Dialogs whose text is given as lines: without a display they go to standard error and the log
 // as they are formed, byte for byte as the whole text would have gone.
+#include "tests/util/ansi.h"
 #include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/log.h"
 #include "util/runoptions.h"
 #include "util/text.h"

@@ -2,11 +2,11 @@
 // Copyright (C) 2026 The quelt developers
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The message dialog: kinds, pictures, button layout, closing, time-out and logging.
+#include "tests/util/ansi.h"
 #include "tests/util/date_text.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QApplication>

@@ -4,13 +4,13 @@
 // The main window's report command: building with progress, the running state around it,
 // interruption, the preview, printing and the errors of printing.
 #include "tests/ui/mainform_access.h"
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/dialogs/printform.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QAction>

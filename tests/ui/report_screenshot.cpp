@@ -4,8 +4,8 @@
 // Renders the report preview of a sample list into a PNG and prints the same report into a
 // PDF, so that both can be looked at (tests/screenshots.sh). Not a test.
 //   quelt_report_screenshot <preview.png> <report.pdf>
+#include "tests/util/ansi.h"
 #include "ui/dialogs/printform.h"
-#include "util/ansi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 // Copyright (C) 2026 The quelt developers
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 // The report preview: layout, what the view shows, saving as text and printing to PDF.
+#include "tests/util/ansi.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
 #include "ui/dialogs/printform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QDir>

@@ -11,12 +11,12 @@
 #include "tests/ui/mainform_access.h"
 #include "tests/ui/screens.h"
 #include "tests/ui/settle.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QAction>

@@ -5,11 +5,11 @@
 // What the screenshot tools share: grabbing a widget or the next message dialogs into PNG
 // files, and the list they show.
 #include "core/verlist.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
 #include "tests/util/temp_dir.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/runoptions.h"
 
 #include <QTimer>

@@ -10,10 +10,10 @@
 //   quelt_screenshot_tool msg|err|query|savequery|errlist <out.png>
 //                                                    (the message dialog's kinds)
 #include "tests/ui/settle.h"
+#include "tests/util/ansi.h"
 #include "ui/dialogs/aboutform.h"
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -7,10 +7,11 @@
 #include "core/signature.h"
 #include "core/verlist.h"
 #include "tests/ui/mainwindow_fixture.h"
+#include "tests/util/ansi.h"
 #include "tests/util/run_list.h"
+#include "tests/util/sys_path.h"
 #include "ui/dialogs/passphrasedialog.h"
 #include "ui/main/filelistmodel.h"
-#include "util/ansi.h"
 #include "util/files.h"
 
 #include <QLineEdit>
@@ -114,14 +115,14 @@ TEST_F(SigningTest, CancelledOrUnusableKeySignsNothing) {
     Pick(Vrf());
     Picks.push_back({});
     Trigger("SignListAction");
-    EXPECT_FALSE(FileExists(Vrf() + ".sig"));
+    EXPECT_FALSE(FileExists(Sys(Vrf() + ".sig")));
 
     SetPassphraseHook([](const QString&) { return std::nullopt; });
     Pick(Dir / "key.pem");
     Dialogs.clear();
     Trigger("SignListAction");
     EXPECT_TRUE(Dialogs.empty());
-    EXPECT_FALSE(FileExists(Vrf() + ".sig"));
+    EXPECT_FALSE(FileExists(Sys(Vrf() + ".sig")));
 
     Pick(Dir / "key.pub");
     Trigger("SignListAction");
@@ -129,7 +130,7 @@ TEST_F(SigningTest, CancelledOrUnusableKeySignsNothing) {
     EXPECT_EQ(Dialogs[0].Kind, TMsgForm::Error);
     EXPECT_EQ(Dialogs[0].Text,
               "Файл " + Dir / "key.pub" + " не содержит закрытого ключа в формате PEM");
-    EXPECT_FALSE(FileExists(Vrf() + ".sig"));
+    EXPECT_FALSE(FileExists(Sys(Vrf() + ".sig")));
 }
 
 // An import the window runs from /i signs its saved list with the /s key, asking for the

@@ -3,7 +3,7 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "util/ansitext.h"
 
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 
 #include <gtest/gtest.h>
 

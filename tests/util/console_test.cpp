@@ -4,9 +4,10 @@
 // Dialogs without anybody to answer them: the entry goes to the log the caller names, when
 // logging is on, and to standard error; a question answers No; a log that cannot be written
 // is reported only after standard error has the entry.
+#include "tests/util/ansi.h"
 #include "tests/util/date_text.h"
+#include "tests/util/sys_path.h"
 #include "tests/util/temp_dir.h"
-#include "util/ansi.h"
 #include "util/console.h"
 #include "util/files.h"
 
@@ -79,7 +80,7 @@ TEST(Console, TheEntryReachesStandardErrorAlsoWhenTheLogFails) {
     // Logging off: nothing is written beside standard error.
     const TConsoleLog off{false, dir / "off.log"};
     EXPECT_EQ(WithoutDates(StandardErrorOf([&] { ConsoleShowErr("e", off); })), "   ОШИБКА\ne\n\n");
-    EXPECT_FALSE(FileExists(dir / "off.log"));
+    EXPECT_FALSE(FileExists(Sys(dir / "off.log")));
 }
 
 } // namespace

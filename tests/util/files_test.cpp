@@ -3,27 +3,29 @@
 // Licensed under the GNU GPL, version 3 or later; see LICENSE.
 #include "util/files.h"
 
+#include "sys_path.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 TEST(AppendLine, CreatesThenAppendsLinesWithCrLf) {
     TempDir dir;
     const std::string file = dir / "list.vrf";
-    ASSERT_TRUE(AppendLine(file, "first"));
-    ASSERT_TRUE(AppendLine(file, ""));
-    ASSERT_TRUE(AppendLine(file, "\xC0\xE1\xE2")); // CP1251 bytes are written as they are
+    ASSERT_TRUE(AppendLine(Sys(file), "first"));
+    ASSERT_TRUE(AppendLine(Sys(file), ""));
+    ASSERT_TRUE(AppendLine(Sys(file), "\xC0\xE1\xE2")); // CP1251 bytes are written as they are
     EXPECT_EQ(ReadAll(file), "first\r\n\r\n\xC0\xE1\xE2\r\n");
 }
 
-TEST(AppendLine, ConvertsCp1251FileNameForTheFileSystem) {
+TEST(AppendLine, WritesToTheFileOfACp1251Name) {
     TempDir dir;
-    ASSERT_TRUE(AppendLine(dir / "\xF4\xE0\xE9\xEB.txt", "x")); // "файл.txt"
+    ASSERT_TRUE(AppendLine(SysCp1251(dir / "\xF4\xE0\xE9\xEB.txt"), "x")); // "файл.txt"
     EXPECT_EQ(ReadAll(dir / "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt"), "x\r\n");
 }
 
@@ -31,10 +33,10 @@ TEST(AppendLine, FailsWithoutHanging) {
     TempDir dir;
     MakeDir(dir / "sub");
     MakeFifo(dir / "pipe");
-    EXPECT_FALSE(AppendLine(dir / "missing/file.txt", "x"));
-    EXPECT_FALSE(AppendLine(dir / "sub", "x"));  // a directory
-    EXPECT_FALSE(AppendLine(dir / "pipe", "x")); // a FIFO nobody reads
-    EXPECT_FALSE(AppendLine("", "x"));
+    EXPECT_FALSE(AppendLine(Sys(dir / "missing/file.txt"), "x"));
+    EXPECT_FALSE(AppendLine(Sys(dir / "sub"), "x"));  // a directory
+    EXPECT_FALSE(AppendLine(Sys(dir / "pipe"), "x")); // a FIFO nobody reads
+    EXPECT_FALSE(AppendLine(TSysPath(), "x"));
 }
 
 TEST(FileQueries, TellFilesFromDirectories) {
@@ -44,15 +46,20 @@ TEST(FileQueries, TellFilesFromDirectories) {
     MakeSymlink(dir / "sub", dir / "dirlink");
     MakeSymlink(dir / "gone", dir / "dangling");
 
-    EXPECT_TRUE(FileExists(dir / "\xE0.txt"));
-    EXPECT_FALSE(DirectoryExists(dir / "\xE0.txt"));
-    EXPECT_TRUE(DirectoryExists(dir / "sub"));
-    EXPECT_FALSE(FileExists(dir / "sub"));
-    EXPECT_TRUE(DirectoryExists(dir / "dirlink"));
-    EXPECT_FALSE(FileExists(dir / "dirlink"));
-    EXPECT_FALSE(FileExists(dir / "dangling"));
-    EXPECT_FALSE(FileExists(dir / "missing"));
-    EXPECT_FALSE(DirectoryExists(dir / "missing"));
+    EXPECT_TRUE(FileExists(SysCp1251(dir / "\xE0.txt")));
+    EXPECT_FALSE(DirectoryExists(SysCp1251(dir / "\xE0.txt")));
+    EXPECT_TRUE(DirectoryExists(Sys(dir / "sub")));
+    EXPECT_FALSE(FileExists(Sys(dir / "sub")));
+    EXPECT_TRUE(DirectoryExists(Sys(dir / "dirlink")));
+    EXPECT_FALSE(FileExists(Sys(dir / "dirlink")));
+    EXPECT_FALSE(FileExists(Sys(dir / "dangling")));
+    EXPECT_FALSE(FileExists(Sys(dir / "missing")));
+    EXPECT_FALSE(DirectoryExists(Sys(dir / "missing")));
+    // The path of a name that names no file (a zero byte in it) is neither.
+    const std::optional<TSysPath> none = TSysPath::FromCp1251(dir / std::string("sub\0x", 5));
+    EXPECT_FALSE(FileExists(none));
+    EXPECT_FALSE(DirectoryExists(none));
+    EXPECT_TRUE(DirectoryExists(TSysPath::FromCp1251(dir / "sub")));
 }
 
 // A FIFO with nobody at its other end neither holds the open nor the program: reading finds
@@ -60,7 +67,7 @@ TEST(FileQueries, TellFilesFromDirectories) {
 TEST(OpenWithoutBlocking, FifoWithoutPeerDoesNotHold) {
     TempDir dir;
     MakeFifo(dir / "pipe");
-    const TFd reader = OpenWithoutBlocking(dir / "pipe", O_RDONLY);
+    const TFd reader = OpenWithoutBlocking(Sys(dir / "pipe"), O_RDONLY);
     ASSERT_GE(reader.Get(), 0);
     EXPECT_TRUE(::fcntl(reader.Get(), F_GETFD) & FD_CLOEXEC);
     EXPECT_TRUE(::fcntl(reader.Get(), F_GETFL) & O_NONBLOCK);
@@ -70,7 +77,7 @@ TEST(OpenWithoutBlocking, FifoWithoutPeerDoesNotHold) {
     EXPECT_FALSE(::fcntl(reader.Get(), F_GETFL) & O_NONBLOCK);
 
     MakeFifo(dir / "unread");
-    const TFd writer = OpenWithoutBlocking(dir / "unread", O_WRONLY);
+    const TFd writer = OpenWithoutBlocking(Sys(dir / "unread"), O_WRONLY);
     EXPECT_LT(writer.Get(), 0);
     EXPECT_EQ(errno, ENXIO);
 }
@@ -78,18 +85,11 @@ TEST(OpenWithoutBlocking, FifoWithoutPeerDoesNotHold) {
 TEST(OpenWithoutBlocking, CreatesWithTheModeGiven) {
     TempDir dir;
     const mode_t mask = ::umask(022);
-    TFd fd = OpenWithoutBlocking(dir / "new.txt", O_WRONLY | O_CREAT, 0640);
+    TFd fd = OpenWithoutBlocking(Sys(dir / "new.txt"), O_WRONLY | O_CREAT, 0640);
     ::umask(mask);
     ASSERT_GE(fd.Get(), 0);
     struct stat st {};
     ASSERT_EQ(::fstat(fd.Get(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_TRUE(fd.Close());
-}
-
-// A zero byte would cut the name short, so it names no file at all.
-TEST(SystemPath, ConvertsOrRefusesAZeroByte) {
-    EXPECT_EQ(SystemPath("/tmp/\xF4\xE0\xE9\xEB"), "/tmp/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB");
-    EXPECT_EQ(SystemPath(""), "");
-    EXPECT_EQ(SystemPath(std::string("/tmp/a\0b", 8)), std::nullopt);
 }

@@ -177,13 +177,15 @@ TEST_F(FindFilesTest, NamesCp1251CannotHoldAreSkippedAndReported) {
     MakeDir(dir_ / ".\xE4\xB8\xAD"); // hidden: never entered, so not reported
 
     Names list;
-    Names unrepresentable;
+    std::vector<TSysPath> unrepresentable;
     bool stop = false;
     FindFiles(list, dir_.path(), "*.txt;?.txt", true, stop, &unrepresentable);
     // The representable name arrives as CP1251, twice as it matches both masks.
     EXPECT_EQ(Relative(list), (Names{"\xF4.txt", "\xF4.txt"}));
-    EXPECT_EQ(Relative(unrepresentable),
-              (Names{"\xE4\xB8\xAD", "bad\xFF.txt", "\xE4\xB8\xAD.txt"}));
+    Names skipped;
+    for (const TSysPath& path : unrepresentable)
+        skipped.emplace_back(path.View());
+    EXPECT_EQ(Relative(skipped), (Names{"\xE4\xB8\xAD", "bad\xFF.txt", "\xE4\xB8\xAD.txt"}));
 
     list.clear();
     FindFiles(list, dir_.path(), "*.txt", true, stop); // no report list: only skipped

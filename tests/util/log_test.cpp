@@ -4,7 +4,7 @@
 #include "util/log.h"
 
 #include "temp_dir.h"
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/files.h"
 
 #include <gtest/gtest.h>

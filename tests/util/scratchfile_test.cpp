@@ -4,7 +4,7 @@
 // Replacing a file whole through a scratch file beside it: the target gets the new bytes and
 // keeps its mode, a link another user planted is refused, and no scratch file stays behind,
 // whether the replacement succeeded or failed.
-#include "util/ansi.h"
+#include "tests/util/ansi.h"
 #include "util/scratchfile.h"
 
 #include "temp_dir.h"

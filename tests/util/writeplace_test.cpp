@@ -7,6 +7,7 @@
 #include "util/files.h"
 #include "util/log.h"
 
+#include "sys_path.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,9 @@ TEST(WritePlace, FollowsOwnLinksOneByOneAndTreatsOneThatLeadsNowhereByTheWrite) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Reached(WritePlace(dir / c.name, TDanglingLink::ReplaceLink), dir.path()),
+        EXPECT_EQ(Reached(WritePlace(Sys(dir / c.name), TDanglingLink::ReplaceLink), dir.path()),
                   c.save);
-        EXPECT_EQ(Reached(WritePlace(dir / c.name, TDanglingLink::CreateTarget), dir.path()),
+        EXPECT_EQ(Reached(WritePlace(Sys(dir / c.name), TDanglingLink::CreateTarget), dir.path()),
                   c.log);
     }
 }

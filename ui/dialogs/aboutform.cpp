@@ -5,7 +5,6 @@
 #include "ui/dialogs/qtexts.h"
 
 #include "quelt_version.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 
 #include <QDesktopServices>

@@ -5,7 +5,6 @@
 #include "ui/dialogs/qtexts.h"
 
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/hook.h"
@@ -182,7 +181,7 @@ void TAddForm::DirCEButtonClick() {
     const QString text = DirCE->Edit->text();
     const QString start = !text.isEmpty() && QFileInfo(text).isDir()
                               ? text
-                              : QString::fromStdString(Utf8(DialogSettings().ProgramDir));
+                              : QString::fromStdString(Cp1251ToUtf8(DialogSettings().ProgramDir));
     if (auto chosen = ChooseDirectory(this, Q(texts().chooseBase), start))
         DirCE->Edit->setText(*chosen);
 }

@@ -4,7 +4,6 @@
 #include "ui/dialogs/finddialog.h"
 #include "ui/dialogs/qtexts.h"
 
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 

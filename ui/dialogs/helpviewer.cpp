@@ -5,7 +5,6 @@
 #include "ui/dialogs/qtexts.h"
 
 #include "ui/dialogs/hooks.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 
@@ -144,7 +143,7 @@ THelpForm* OpenHelpForm() {
 }
 
 QString FindHelpFile(const std::string& programDir) {
-    const QString dir = QString::fromStdString(Utf8(programDir));
+    const QString dir = QString::fromStdString(Cp1251ToUtf8(programDir));
     const QString besideProgram = dir + QStringLiteral("quelt.hlp");
     if (QFileInfo::exists(besideProgram))
         return besideProgram;

@@ -5,9 +5,9 @@
 #include "ui/dialogs/qtexts.h"
 
 #include "ui/dialogs/hooks.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/console.h"
+#include "util/cp1251.h"
 #include "util/hook.h"
 #include "util/log.h"
 #include "util/text.h"
@@ -230,7 +230,7 @@ void TMsgForm::SetupErrorList(const TLineSource& lines) {
             text += '\n';
         first = false;
         for (const std::string_view piece : line)
-            text += QString::fromStdString(Utf8(piece));
+            text += QString::fromStdString(Cp1251ToUtf8(piece));
     });
     Memo->setPlainText(text);
 }

@@ -7,7 +7,6 @@
 #include "ui/dialogs/helpviewer.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/files.h"
@@ -212,14 +211,14 @@ void TPrintForm::SaveBtnClick() {
     if (chosen.isEmpty()) {
         return;
     }
-    const std::string utf8 = chosen.toStdString();
-    const std::optional<std::string> fileName = Utf8ToCp1251(utf8);
+    const TSysPath path = TSysPath::FromSystem(chosen.toStdString());
+    const std::optional<std::string> fileName = path.ToCp1251();
     if (!fileName) {
         ShowErr("Имя файла не может быть записано в кодовой странице 1251: "_cp +
-                Utf8ToCp1251Lossy(utf8));
+                path.ToCp1251Lossy());
         return;
     }
-    if (FileExists(*fileName) && !AskQuery(OverwriteQuestion(*fileName))) {
+    if (FileExists(path) && !AskQuery(OverwriteQuestion(*fileName))) {
         return;
     }
     SaveReport(ShownReport, *fileName);

@@ -4,9 +4,9 @@
 #pragma once
 // The program's texts and widgets at the Qt edge: the program keeps its texts in CP1251,
 // Qt sees them as QString; dialogs laid out to fixed pixel positions place their parts here.
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/console.h"
+#include "util/cp1251.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,7 +29,7 @@ inline std::string OverwriteQuestion(const std::string& fileName) {
 
 // A CP1251 text for Qt.
 inline QString Q(const std::string& cp1251) {
-    return QString::fromStdString(Utf8(cp1251));
+    return QString::fromStdString(Cp1251ToUtf8(cp1251));
 }
 
 // One of the program's own texts, written UTF-8 in the sources. It is made only from a

@@ -5,10 +5,10 @@
 
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/msgform.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/hook.h"
+#include "util/syspath.h"
 
 #include <QFileDialog>
 
@@ -78,12 +78,12 @@ QStringList RunFileDialog(QWidget* parent, const TFileDialogRequest& request) {
 }
 
 bool AnsiFileName(const QString& name, std::string& cp1251) {
-    const std::string utf8 = name.toStdString();
-    if (auto converted = Utf8ToCp1251(utf8)) {
+    const TSysPath path = TSysPath::FromSystem(name.toStdString());
+    if (auto converted = path.ToCp1251()) {
         cp1251 = std::move(*converted);
         return true;
     }
-    ShowErr("Имя "_cp + Utf8ToCp1251Lossy(utf8) +
+    ShowErr("Имя "_cp + path.ToCp1251Lossy() +
             " содержит символы вне кодовой страницы 1251 и пропущено"_cp);
     return false;
 }

@@ -9,7 +9,6 @@
 #include "core/verlist.h"
 #include "ui/dialogs/desktop.h"
 #include "ui/main/mainform_texts.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 
 #include <QAbstractItemView>

@@ -8,6 +8,7 @@
 #include "core/newfiles.h"
 #include "core/verlist.h"
 #include "util/runoptions.h"
+#include "util/syspath.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -273,7 +274,7 @@ class TMainForm : public QMainWindow {
     // The folder an add dialog's files are taken from when it was dropped (CP1251).
     std::string DroppedFolder;
     // Names that CP1251 cannot hold are never stored mangled: they are named in one dialog.
-    static void ReportUnrepresentableNames(const std::vector<std::string>& skipped);
+    static void ReportUnrepresentableNames(const std::vector<TSysPath>& skipped);
 
     // ---- Editing and finding (mainform_editing.cpp) ----------------------------------------
     void DeleteFileActionExecute();

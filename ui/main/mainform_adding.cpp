@@ -36,7 +36,7 @@
 // Files left out on the way, reported once after the command: names CP1251 cannot hold
 // (UTF-8), and folders whose files' full paths pass the system's limit.
 struct TSkippedNames {
-    std::vector<std::string> Unrepresentable;
+    std::vector<TSysPath> Unrepresentable;
     std::vector<TLongPathFolder> TooLong;
 };
 
@@ -58,7 +58,7 @@ void ReportTooLongPaths(const std::vector<TLongPathFolder>& folders) {
         "Не добавлены файлы, полный путь которых длиннее допустимого системой ("_cp +
         std::to_string(files) + "):"};
     for (const TLongPathFolder& folder : folders)
-        lines.push_back(Utf8ToCp1251Lossy(folder.Folder) + " : файлов "_cp +
+        lines.push_back(folder.Folder.ToCp1251Lossy() + " : файлов "_cp +
                         std::to_string(folder.Files));
     ShowErrList(lines);
 }
@@ -119,7 +119,9 @@ bool TMainForm::PickCandidates(std::vector<std::string>& candidates, TSkippedNam
         return false;
     TakeChosenFiles(chosen, candidates, skipped);
     // The first file's directory, when CP1251 can hold it.
-    if (auto first = Utf8ToCp1251(JoinPath(DirectoryOf(chosen.first().toStdString()), ""))) {
+    const TSysPath firstDir =
+        TSysPath::FromSystem(JoinPath(DirectoryOf(chosen.first().toStdString()), ""));
+    if (auto first = firstDir.ToCp1251()) {
         Adding.LastDir = *first;
         NWindowSettings::SetFolder(NWindowSettings::TFolder::Add, Q(Adding.LastDir));
     }
@@ -130,11 +132,11 @@ void TMainForm::TakeChosenFiles(const QStringList& chosen, std::vector<std::stri
                                 TSkippedNames& skipped) {
     candidates.reserve(static_cast<size_t>(chosen.size()));
     for (const QString& name : chosen) {
-        std::string utf8 = name.toStdString();
-        if (auto cp1251 = Utf8ToCp1251(utf8))
+        TSysPath path = TSysPath::FromSystem(name.toStdString());
+        if (auto cp1251 = path.ToCp1251())
             candidates.push_back(std::move(*cp1251));
         else
-            skipped.Unrepresentable.push_back(std::move(utf8));
+            skipped.Unrepresentable.push_back(std::move(path));
     }
 }
 
@@ -152,10 +154,10 @@ bool TMainForm::CollectCandidates(std::vector<std::string>& candidates, TSkipped
         const QStringList chosen = RunFileDialog(this, request);
         if (chosen.isEmpty())
             return false;
-        const std::string utf8 = chosen.first().toStdString();
-        directory = Utf8ToCp1251(utf8);
+        const TSysPath path = TSysPath::FromSystem(chosen.first().toStdString());
+        directory = path.ToCp1251();
         if (!directory) {
-            ShowErr("Каталог "_cp + Utf8ToCp1251Lossy(utf8) +
+            ShowErr("Каталог "_cp + path.ToCp1251Lossy() +
                     " пропущен: его имя содержит символы вне кодовой страницы 1251."_cp);
             return false;
         }
@@ -189,7 +191,7 @@ void TMainForm::AddCandidates(TLongRun& run, const std::vector<std::string>& can
         if (BreakAsked)
             return;
         const std::string& path = candidates[i];
-        if (!FileExists(path))
+        if (!FileExists(TSysPath::FromCp1251(path)))
             continue;
         std::string name = path;
         if (!Adding.Absolute) {
@@ -254,19 +256,19 @@ void TMainForm::CollectAndAdd(TSkippedNames& skipped, const TCollect& collect) {
 
 // Names that CP1251 cannot hold are never stored mangled: they were skipped, and are named here in
 // one dialog (as far as CP1251 can show them).
-void TMainForm::ReportUnrepresentableNames(const std::vector<std::string>& skipped) {
+void TMainForm::ReportUnrepresentableNames(const std::vector<TSysPath>& skipped) {
     if (skipped.empty())
         return;
     if (skipped.size() == 1) {
-        ShowErr("Файл "_cp + Utf8ToCp1251Lossy(skipped.front()) +
+        ShowErr("Файл "_cp + skipped.front().ToCp1251Lossy() +
                 " не добавлен: его имя содержит символы вне кодовой страницы 1251."_cp);
         return;
     }
     std::vector<std::string> lines{
         "Не добавлены файлы, имена которых содержат символы вне кодовой страницы 1251 ("_cp +
         std::to_string(skipped.size()) + "):"};
-    for (const std::string& name : skipped)
-        lines.push_back(Utf8ToCp1251Lossy(name));
+    for (const TSysPath& name : skipped)
+        lines.push_back(name.ToCp1251Lossy());
     ShowErrList(lines);
 }
 

@@ -15,7 +15,6 @@
 #include "ui/main/longrun.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainform_texts.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/cp1251.h"
 #include "util/datetime.h"

@@ -129,7 +129,7 @@ bool TMainForm::SaveList(TSaveOptions options) {
         if (chosen.empty())
             return false;
         // The existing file is replaced only once the new one is complete (Write).
-        if (FileExists(chosen) && !AskQuery(OverwriteQuestion(chosen)))
+        if (FileExists(TSysPath::FromCp1251(chosen)) && !AskQuery(OverwriteQuestion(chosen)))
             return false;
         target = chosen;
     }

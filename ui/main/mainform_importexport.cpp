@@ -72,7 +72,7 @@ void TMainForm::ExportActionExecute() {
         ChosenFile(this, TFileDialogRequest::SaveFile, "Выберите файл для экспорта");
     if (fileName.empty())
         return;
-    if (FileExists(fileName) && !AskQuery(OverwriteQuestion(fileName)))
+    if (FileExists(TSysPath::FromCp1251(fileName)) && !AskQuery(OverwriteQuestion(fileName)))
         return;
     const TBusyCursor busy;
     const TVerItemList& list = VerList();
@@ -109,7 +109,7 @@ void TMainForm::ImportActionExecute() {
         listed.insert(VerList().Strings(i));
     for (const std::string& name : lines) {
         // A relative name is taken against the current directory here, as any path is.
-        if (!FileExists(name) || !MayImport(*this, name, listed))
+        if (!FileExists(TSysPath::FromCp1251(name)) || !MayImport(*this, name, listed))
             continue;
         auto item = std::make_unique<TVerItem>();
         item->FileName = name;

@@ -186,7 +186,7 @@ namespace {
 // The field's text as CP1251 when it names an existing directory.
 bool ExistingDirectory(const QString& text, std::string& directory) {
     const auto converted = Utf8ToCp1251(text.toStdString());
-    if (!converted || !DirectoryExists(*converted))
+    if (!converted || !DirectoryExists(TSysPath::FromCp1251(*converted)))
         return false;
     directory = *converted;
     return true;

@@ -11,7 +11,6 @@
 #include "core/report.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/printform.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 
 #include <QApplication>

@@ -11,7 +11,6 @@
 #include "core/signature.h"
 #include "ui/dialogs/hooks.h"
 #include "ui/dialogs/passphrasedialog.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 #include "util/files.h"
 #include "util/scopeexit.h"
@@ -77,7 +76,7 @@ bool TMainForm::SignSavedListWith(const std::string& keyFile) {
 
 void TMainForm::OfferSigningAfterSave() {
     const std::string signature = SignatureFileOf(Doc.FileName);
-    if (Doc.FileName.empty() || !FileExists(signature))
+    if (Doc.FileName.empty() || !FileExists(TSysPath::FromCp1251(signature)))
         return;
     if (AskQuery("Подпись "_cp + signature +
                  " больше не соответствует сохраненному списку. Подписать список заново?"_cp))

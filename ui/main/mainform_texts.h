@@ -5,7 +5,6 @@
 // Texts and pictures of the main window at the Qt edge. The program keeps its texts in
 // CP1251; Qt sees them as QString.
 #include "ui/dialogs/qtexts.h"
-#include "util/ansi.h"
 #include "util/ansitext.h"
 
 #include <QIcon>
