@@ -449,11 +449,12 @@ class WholeList : public Integrity {
         };
     }
 
-    // Exactly one event step before each entry.
-    static void ExpectOneStepPerEntry(const std::vector<int>& seen, int count) {
+    // An event step before each entry, in list order. A run also turns while it waits longer
+    // than its turn interval for a worker's file (a loaded machine), so a count may repeat.
+    static void ExpectAStepBeforeEachEntry(const std::vector<int>& seen, int count) {
         std::vector<int> before;
         for (const int handled : seen) {
-            if (handled < count) {
+            if (handled < count && (before.empty() || before.back() != handled)) {
                 before.push_back(handled);
             }
         }
@@ -477,7 +478,7 @@ TEST_F(WholeList, CalcAllCalculatesEveryEntryAndTheListHash) {
         Watch(
             *list, [](const TVerItem& item) { return item.CalcMessage != "pending"; }, seen));
 
-    ExpectOneStepPerEntry(seen, list->Count());
+    ExpectAStepBeforeEachEntry(seen, list->Count());
     EXPECT_EQ(list->Items(0).Hash, kAbcHash);
     EXPECT_EQ(list->Items(1).CalcMessage, kNotFound);
     EXPECT_EQ(list->Items(2).CalcMessage, kHashError);
@@ -513,7 +514,7 @@ TEST_F(WholeList, CheckAllCountsEveryEntryAndComparesTheListHash) {
                                   *list, [](const TVerItem& item) { return item.Checked; }, seen));
 
     EXPECT_FALSE(report.Passed());
-    ExpectOneStepPerEntry(seen, list->Count());
+    ExpectAStepBeforeEachEntry(seen, list->Count());
     // The three entries that could not be calculated fail; the list's hash is not compared.
     EXPECT_EQ(list->CheckedCount, 5);
     EXPECT_EQ(list->ErrorCount, 3);
