@@ -87,9 +87,7 @@ bool PrepareLogFile(TRunOptions& options, std::string& failedFile) {
     const std::string& log = options.LogFileName;
     // The log is decided once and used through the folder that was looked at, so that a link
     // another user plants or swaps in cannot choose the file this run writes.
-    const std::optional<TSysPath> path = TSysPath::FromCp1251(log);
-    const std::optional<TFolderEntry> place =
-        path ? WritePlace(*path, TDanglingLink::CreateTarget) : std::nullopt;
+    const std::optional<TFolderEntry> place = WritePlaceOfName(log, TDanglingLink::CreateTarget);
     const bool prepared = place && prepareLog(*place, named, options.ClearLog);
     if (!prepared)
         failedFile = log;

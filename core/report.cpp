@@ -110,11 +110,9 @@ std::string ReportText(const TReport& report) {
 
 void SaveReport(const TReport& report, const std::string& fileName) {
     // Without blocking: a FIFO without a reader fails at once instead of hanging.
-    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
-    TFd fd = path ? OpenWithoutBlocking(*path, O_WRONLY | O_CREAT | O_TRUNC) : TFd();
+    TFd fd = OpenNameWithoutBlocking(fileName, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd.Get() < 0) {
-        throw EFileError(Joined(kCannotWrite, fileName) + ": " +
-                         SystemErrorText(path ? errno : EINVAL));
+        throw EFileError(Joined(kCannotWrite, fileName) + ": " + SystemErrorText(errno));
     }
     const bool written = WriteAll(fd.Get(), ReportText(report));
     const int writeError = errno;

@@ -48,12 +48,7 @@ struct TOpenedFile {
 
 TOpenedFile OpenRegular(const std::string& fileName) {
     TOpenedFile file;
-    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
-    if (!path) {
-        file.Error = EINVAL;
-        return file;
-    }
-    file.Fd = OpenWithoutBlocking(*path, O_RDONLY);
+    file.Fd = OpenNameWithoutBlocking(fileName, O_RDONLY);
     struct stat st {};
     if (file.Fd.Get() < 0 || ::fstat(file.Fd.Get(), &st) != 0) {
         file.Error = errno;

@@ -101,11 +101,9 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 
 std::vector<std::string> ReadTextLines(const std::string& fileName) {
     // Without blocking, so that a FIFO without a writer cannot hold the program.
-    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
-    const TFd fd = path ? OpenWithoutBlocking(*path, O_RDONLY) : TFd();
+    const TFd fd = OpenNameWithoutBlocking(fileName, O_RDONLY);
     if (fd.Get() < 0) {
-        throw EFileError(std::string(kCannotOpenFile) + fileName + ": " +
-                         SystemErrorText(path ? errno : EINVAL));
+        throw EFileError(std::string(kCannotOpenFile) + fileName + ": " + SystemErrorText(errno));
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) {
@@ -144,11 +142,9 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
 
 void WriteTextLines(const std::string& fileName, int count,
                     const std::function<const std::string&(int)>& lineAt) {
-    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
-    TFd fd = path ? OpenWithoutBlocking(*path, O_WRONLY | O_CREAT | O_TRUNC) : TFd();
+    TFd fd = OpenNameWithoutBlocking(fileName, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd.Get() < 0) {
-        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " +
-                         SystemErrorText(path ? errno : EINVAL));
+        throw EFileError(std::string(kCannotCreateFile) + fileName + ": " + SystemErrorText(errno));
     }
     std::string buffer;
     for (int i = 0; i < count; ++i) {

@@ -19,6 +19,15 @@ TFd OpenWithoutBlocking(const TSysPath& path, int flags, mode_t mode) {
     return TFd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode));
 }
 
+TFd OpenNameWithoutBlocking(std::string_view cp1251Name, int flags, mode_t mode) {
+    const std::optional<TSysPath> path = TSysPath::FromCp1251(cp1251Name);
+    if (!path) {
+        errno = EINVAL;
+        return TFd();
+    }
+    return OpenWithoutBlocking(*path, flags, mode);
+}
+
 bool ResumeBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
@@ -145,6 +154,15 @@ std::optional<std::string> linkText(int link) {
 TFd TFolderEntry::Open(int flags, mode_t mode) const {
     flags |= O_CLOEXEC | O_NONBLOCK | (KernelLink ? 0 : O_NOFOLLOW);
     return TFd(::openat(Folder.Get(), Name.c_str(), flags, mode));
+}
+
+std::optional<TFolderEntry> WritePlaceOfName(std::string_view cp1251Name, TDanglingLink dangling) {
+    const std::optional<TSysPath> path = TSysPath::FromCp1251(cp1251Name);
+    if (!path) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    return WritePlace(*path, dangling);
 }
 
 std::optional<TFolderEntry> WritePlace(const TSysPath& path, TDanglingLink dangling) {

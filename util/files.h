@@ -33,6 +33,8 @@ class EFileError : public std::runtime_error {
 // The descriptor is -1, with errno set, when the file cannot be opened. Reads and writes of
 // a regular file do not block anyway; what must wait for a slow reader calls ResumeBlocking.
 TFd OpenWithoutBlocking(const TSysPath& path, int flags, mode_t mode = 0666);
+// The same for a CP1251 name; a name holding a zero byte names no file: -1 with errno EINVAL.
+TFd OpenNameWithoutBlocking(std::string_view cp1251Name, int flags, mode_t mode = 0666);
 // Clears O_NONBLOCK on an open descriptor; false with errno set when it cannot.
 bool ResumeBlocking(int fd);
 
@@ -71,6 +73,8 @@ enum class TDanglingLink { ReplaceLink, CreateTarget };
 // writes: EACCES. Each link on the way is judged on the link that was opened, and followed by
 // the text read from that same link.
 std::optional<TFolderEntry> WritePlace(const TSysPath& path, TDanglingLink dangling);
+// The same for a CP1251 name; a name holding a zero byte names no file: none, errno EINVAL.
+std::optional<TFolderEntry> WritePlaceOfName(std::string_view cp1251Name, TDanglingLink dangling);
 
 // The permission bits a new file gets: 0666 without the process's umask, read without
 // changing the umask (which is shared by every thread of the process).

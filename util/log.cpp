@@ -143,10 +143,7 @@ void appendToLog(const std::string& fileName,
     const TSignalsHeld held;
     // A link another user may have planted would choose the file this run appends to: the
     // file is decided once, and opened through the folder that was looked at.
-    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
-    if (!path)
-        throwLogError(kCannotOpenFile, fileName, EINVAL);
-    const std::optional<TFolderEntry> log = WritePlace(*path, TDanglingLink::CreateTarget);
+    const std::optional<TFolderEntry> log = WritePlaceOfName(fileName, TDanglingLink::CreateTarget);
     if (!log)
         throwLogError(kCannotOpenFile, fileName, errno);
     TFd fd = log->Open(O_WRONLY | O_CREAT | O_APPEND, 0644);

@@ -148,12 +148,9 @@ std::optional<std::string> ReplaceFileWith(const std::string& fileName, std::str
     const auto failed = [&fileName](std::string_view head, int error) {
         return std::string(head) + fileName + ": " + SystemErrorText(error);
     };
-    const std::optional<TSysPath> path = TSysPath::FromCp1251(fileName);
-    if (!path) {
-        return failed(kCannotCreateFile, EINVAL);
-    }
     // The target is decided once; its folder stays open for every later step.
-    const std::optional<TFolderEntry> target = WritePlace(*path, TDanglingLink::ReplaceLink);
+    const std::optional<TFolderEntry> target =
+        WritePlaceOfName(fileName, TDanglingLink::ReplaceLink);
     if (!target) {
         return failed(kCannotCreateFile, errno);
     }

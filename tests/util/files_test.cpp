@@ -62,6 +62,28 @@ TEST(FileQueries, TellFilesFromDirectories) {
     EXPECT_TRUE(DirectoryExists(TSysPath::FromCp1251(dir / "sub")));
 }
 
+// A CP1251 name holding a zero byte names no file, though the name cut at the zero does:
+// nothing is opened or written, and the reason is EINVAL.
+TEST(NamedFiles, ANameWithAZeroByteIsRefusedNotCutShort) {
+    TempDir dir;
+    MakeFile(dir / "a");
+    const std::string cut = dir / std::string("a\0b", 3);
+    errno = 0;
+    EXPECT_LT(OpenNameWithoutBlocking(cut, O_WRONLY | O_TRUNC).Get(), 0);
+    EXPECT_EQ(errno, EINVAL);
+    errno = 0;
+    EXPECT_FALSE(WritePlaceOfName(cut, TDanglingLink::ReplaceLink));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(ReadAll(dir / "a"), "x"); // not emptied
+    // The same helpers open and place a plain CP1251 name as the path functions do.
+    EXPECT_GE(OpenNameWithoutBlocking(dir / "\xE0.txt", O_WRONLY | O_CREAT).Get(), 0); // "а.txt"
+    EXPECT_TRUE(FileExists(Sys(dir / "\xD0\xB0.txt")));
+    const std::optional<TFolderEntry> place =
+        WritePlaceOfName(dir / "\xE0.txt", TDanglingLink::ReplaceLink);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->Name, "\xD0\xB0.txt");
+}
+
 // A FIFO with nobody at its other end neither holds the open nor the program: reading finds
 // it empty, writing fails at once. What is opened is closed in any child the program starts.
 TEST(OpenWithoutBlocking, FifoWithoutPeerDoesNotHold) {
